@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/FormatSettings.h"
+
+namespace drovelin::platform {
+
+// Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, 2.5 -> 2).
+std::int64_t roundHalfEven(double value);
+
+// Lenient parsing used by every file format: leading blanks skipped, the longest valid prefix
+// read, 0 when there is no digit. Never throws and never depends on the locale.
+// Integers: optional sign, then "$", "x", "X", "0x" or "0X" for hexadecimal, else decimal.
+std::int32_t parseIntLenient(std::string_view text);
+// Numbers: optional sign, digits, optional "." and digits, optional exponent; "," ends it.
+double parseNumberLenient(std::string_view text);
+// True when the whole text (after leading blanks) is one complete number by the rule above.
+bool isCompleteNumber(std::string_view text);
+
+// Fixed point with the given decimals, full stop, no grouping ("2.50000", "-0.10000").
+std::string formatFixed(double value, int decimals);
+// Right-aligned fixed point in a field of at least `width` characters.
+std::string formatFixedWidth(double value, int decimals, int width);
+// The general form: rounded to 15 significant digits, shortest text, no trailing zeros,
+// scientific below 1E-4 or from 1E15 on ("1.5E-5", "1E15"); `decimalSeparator` as given.
+std::string formatGeneral(double value, char decimalSeparator = '.');
+// Rounded to 17 significant digits, written with exactly 17 decimals ("1.50000000000000000");
+// magnitudes of 1E17 and more fall back to the general form.
+std::string formatDecimals17(double value, char decimalSeparator = '.');
+
+}  // namespace drovelin::platform
