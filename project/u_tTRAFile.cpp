@@ -1,0 +1,122 @@
+#include "project/u_tTRAFile.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "container/UDataXStorage.h"
+#include "platform/Numbers.h"
+
+namespace drovelin {
+
+namespace {
+
+constexpr std::int32_t kVersionWritten = 1;
+constexpr std::int32_t kEncryptionLevelWritten = 2;  // a header value only; the text is plain
+
+constexpr float kDetectorDefault = -999.0f;
+constexpr std::int32_t kPartCntDefault = 1000000;
+constexpr std::int32_t kOutputIntervalDefault = 600;
+constexpr std::int32_t kDurationDefault = 1200;
+
+// Rounds to five decimals, halves to even; values too large for that to matter stay as they are.
+double roundToFiveDecimals(double value) {
+  const double scaled = value * 100000.0;
+  if (!(std::fabs(scaled) < 4503599627370496.0)) return value;  // 2^52, NaN and infinities
+  return static_cast<double>(platform::roundHalfEven(scaled)) * 1e-5;
+}
+
+bool endsWithIgnoringCase(const std::string& text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(), [](char a, char b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(a) == lower(b);
+  });
+}
+
+}  // namespace
+
+bool tTRAFile::LoadFromFile(const std::string& aFilename) {
+  // A missing or foreign file simply yields no elements, so every value takes its default.
+  TDataXStorage reader;
+  reader.InitXFileReader(aFilename);
+  reader.SetElementMandatory(false);
+
+  reader.Collectelements("Header");
+  fFiletype = reader.GetTagValueAsString(0, "filetype", kContentInfo);
+  fVersion = reader.GetTagValueAsInt(0, "version", kVersionWritten);
+
+  reader.Collectelements("DetectorInfo");
+  fSensor.fxMin = reader.GetTagValueAsFloat(0, "xMin", kDetectorDefault);
+  fSensor.fxMax = reader.GetTagValueAsFloat(0, "xMax", kDetectorDefault);
+  fSensor.fyMin = reader.GetTagValueAsFloat(0, "yMin", kDetectorDefault);
+  fSensor.fyMax = reader.GetTagValueAsFloat(0, "yMax", kDetectorDefault);
+  fSensor.fzMin = reader.GetTagValueAsFloat(0, "zMin", kDetectorDefault);
+  fSensor.fzMax = reader.GetTagValueAsFloat(0, "zMax", kDetectorDefault);
+
+  reader.Collectelements("TrajectoryInfo");
+  fPartCnt = reader.GetTagValueAsInt(0, "PartCnt", kPartCntDefault);
+  fOutputInterVal = reader.GetTagValueAsInt(0, "OutputInterval", kOutputIntervalDefault);
+  fDuration = reader.GetTagValueAsInt(0, "Duration", kDurationDefault);
+
+  reader.Collectelements("ZDXPaths");
+  fZDXFile = reader.GetTagValueAsString(0, "ZDXPath", "");
+  return true;
+}
+
+void tTRAFile::setDetectorValues(double xMin, double xMax, double yMin, double yMax, double zMin,
+                                 double zMax) {
+  fSensor = {roundToFiveDecimals(xMin), roundToFiveDecimals(xMax), roundToFiveDecimals(yMin),
+             roundToFiveDecimals(yMax), roundToFiveDecimals(zMin), roundToFiveDecimals(zMax)};
+}
+
+void tTRAFile::SaveToFile(const std::string& aFilename) const {
+  const std::string fileName = projectFileName(aFilename);
+  // The file holds the count as a 32-bit integer; a larger one would come back as a different,
+  // possibly negative count.
+  if (fPartCnt < std::numeric_limits<std::int32_t>::min() ||
+      fPartCnt > std::numeric_limits<std::int32_t>::max()) {
+    throw std::out_of_range(
+        fmt::format("{}: a project file cannot hold a particle count of {} (at most {})", fileName,
+                    fPartCnt, std::numeric_limits<std::int32_t>::max()));
+  }
+
+  TDataXInfo header;
+  header.ContentInfo = kContentInfo;
+  header.Version = kVersionWritten;
+  header.EncryptionLevel = kEncryptionLevelWritten;
+
+  TDataXStorage writer;
+  writer.SetDataXFileMetadata(header);
+  writer.InitXFileWriter(fileName);
+
+  writer.InitNewElement("DetectorInfo");
+  writer.AddTagAsFloat("xMin", static_cast<float>(fSensor.fxMin));
+  writer.AddTagAsFloat("xMax", static_cast<float>(fSensor.fxMax));
+  writer.AddTagAsFloat("yMin", static_cast<float>(fSensor.fyMin));
+  writer.AddTagAsFloat("yMax", static_cast<float>(fSensor.fyMax));
+  writer.AddTagAsFloat("zMin", static_cast<float>(fSensor.fzMin));
+  writer.AddTagAsFloat("zMax", static_cast<float>(fSensor.fzMax));
+  writer.FinalizeElement();
+
+  writer.InitNewElement("TrajectoryInfo");
+  writer.AddTagAsInt("PartCnt", static_cast<std::int32_t>(fPartCnt));
+  writer.AddTagAsInt("OutputInterval", fOutputInterVal);
+  writer.AddTagAsInt("Duration", fDuration);
+  writer.FinalizeElement();
+
+  writer.InitNewElement("ZDXPaths");
+  writer.AddTagAsString("ZDXPath", fZDXFile);
+  writer.FinalizeElement();
+
+  writer.FinalizeXDataFile();
+}
+
+std::string tTRAFile::projectFileName(const std::string& aFilename) {
+  return endsWithIgnoringCase(aFilename, kExtension) ? aFilename : aFilename + kExtension;
+}
+
+}  // namespace drovelin

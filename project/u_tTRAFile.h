@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace drovelin {
+
+// The detector box of a project in metres, model coordinates.
+struct tSensor {
+  double fxMin = 0.0;
+  double fxMax = 0.0;
+  double fyMin = 0.0;
+  double fyMax = 0.0;
+  double fzMin = 0.0;
+  double fzMax = 0.0;
+};
+
+// A project: the inputs of one run, kept in a ".tra" file of the ZML container format.
+class tTRAFile {
+ public:
+  static constexpr const char* kContentInfo = "ParticleDispersionInput";
+  static constexpr const char* kExtension = ".tra";
+
+  // Reads a project file. Missing elements and tags, and a file that does not exist or is no
+  // container, give the defaults: detector -999, 1,000,000 particles, 600 s, 1200 s, no model
+  // path. Always returns true.
+  bool LoadFromFile(const std::string& aFilename);
+  // Stores the box, each value rounded to five decimals.
+  void setDetectorValues(double xMin, double xMax, double yMin, double yMax, double zMin,
+                         double zMax);
+  // Writes the project to aFilename, with ".tra" appended unless the name already ends in it
+  // (letter case ignored). A particle count the file cannot hold (outside the 32-bit range) is
+  // refused with std::out_of_range before anything is written; a write failure throws IoError.
+  void SaveToFile(const std::string& aFilename) const;
+
+  const std::string& Filetype() const { return fFiletype; }
+  std::int32_t Version() const { return fVersion; }
+  void setVersion(std::int32_t value) { fVersion = value; }
+  std::int32_t EncryptionLevel() const { return fEncryptionLevel; }
+  void setEncryptionLevel(std::int32_t value) { fEncryptionLevel = value; }
+  const std::string& ZDXFile() const { return fZDXFile; }
+  void setZDXFile(const std::string& value) { fZDXFile = value; }
+  const tSensor& Detector() const { return fSensor; }
+  void setDetector(const tSensor& value) { fSensor = value; }
+  std::int64_t PartCount() const { return fPartCnt; }
+  void setPartCount(std::int64_t value) { fPartCnt = value; }
+  std::int32_t OutputInterval() const { return fOutputInterVal; }
+  void setOutputInterval(std::int32_t value) { fOutputInterVal = value; }
+  std::int32_t Duration() const { return fDuration; }
+  void setDuration(std::int32_t value) { fDuration = value; }
+
+  // The name SaveToFile writes to.
+  static std::string projectFileName(const std::string& aFilename);
+
+ private:
+  std::string fFiletype;  // as read, not checked: any container file loads
+  std::int32_t fVersion = 0;
+  std::int32_t fEncryptionLevel = 0;  // never read from or written to the file
+  tSensor fSensor;
+  std::int64_t fPartCnt = 0;
+  std::int32_t fOutputInterVal = 0;
+  std::int32_t fDuration = 0;
+  std::string fZDXFile;
+};
+
+}  // namespace drovelin
