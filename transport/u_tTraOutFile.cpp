@@ -97,26 +97,28 @@ class XmlTextBuilder {
   }
 
   void appendEscaped(std::string_view text, bool isElementText) {
-    for (char c : text) {
-      switch (c) {
-        case '&':
-          out_ += "&amp;";
-          break;
-        case '<':
-          out_ += "&lt;";
-          break;
-        case '>':
-          out_ += "&gt;";
-          break;
-        case '"':
-          out_ += "&quot;";
-          break;
-        case '\'':
-          out_ += isElementText ? "&apos;" : "'";
-          break;
-        default:
-          out_ += c;
-      }
+    const std::string_view special = isElementText ? "&<>\"'" : "&<>\"";
+    for (std::size_t at = text.find_first_of(special); at != std::string_view::npos;
+         at = text.find_first_of(special)) {
+      out_ += text.substr(0, at);
+      out_ += entityOf(text[at]);
+      text.remove_prefix(at + 1);
+    }
+    out_ += text;
+  }
+
+  static std::string_view entityOf(char c) {
+    switch (c) {
+      case '&':
+        return "&amp;";
+      case '<':
+        return "&lt;";
+      case '>':
+        return "&gt;";
+      case '"':
+        return "&quot;";
+      default:
+        return "&apos;";
     }
   }
 
