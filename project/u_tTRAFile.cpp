@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include "container/UDataXStorage.h"
+#include "modeldata/AsciiCase.h"
 #include "platform/Numbers.h"
 
 namespace drovelin {
@@ -27,14 +27,6 @@ double roundToFiveDecimals(double value) {
   const double scaled = value * 100000.0;
   if (!(std::fabs(scaled) < 4503599627370496.0)) return value;  // 2^52, NaN and infinities
   return static_cast<double>(platform::roundHalfEven(scaled)) * 1e-5;
-}
-
-bool endsWithIgnoringCase(const std::string& text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), text.end() - suffix.size(), [](char a, char b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(a) == lower(b);
-  });
 }
 
 }  // namespace
@@ -116,7 +108,12 @@ void tTRAFile::SaveToFile(const std::string& aFilename) const {
 }
 
 std::string tTRAFile::projectFileName(const std::string& aFilename) {
-  return endsWithIgnoringCase(aFilename, kExtension) ? aFilename : aFilename + kExtension;
+  const std::string_view extension = kExtension;
+  const bool hasExtension =
+      aFilename.size() >= extension.size() &&
+      equalsIgnoreCase(std::string_view(aFilename).substr(aFilename.size() - extension.size()),
+                       extension);
+  return hasExtension ? aFilename : aFilename + kExtension;
 }
 
 }  // namespace drovelin

@@ -14,6 +14,7 @@
 
 #include <pugixml.hpp>
 
+#include "modeldata/AsciiCase.h"
 #include "platform/FormatSettings.h"
 #include "platform/IoError.h"
 #include "platform/Numbers.h"
@@ -194,12 +195,6 @@ void writeField(XmlTextBuilder& xml, const tOut2D& field, std::size_t ii, std::s
   throw platform::IoError(fileName, problem);
 }
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 std::string_view trimmed(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\r\n";
   const std::size_t first = text.find_first_not_of(kBlanks);
@@ -241,7 +236,7 @@ class TextOutputReader {
 
   pugi::xml_node child(pugi::xml_node parent, std::string_view name) const {
     for (pugi::xml_node node : parent.children()) {
-      if (node.type() == pugi::node_element && sameNameIgnoringCase(node.name(), name)) {
+      if (node.type() == pugi::node_element && equalsIgnoreCase(node.name(), name)) {
         return node;
       }
     }
@@ -252,7 +247,7 @@ class TextOutputReader {
     std::vector<pugi::xml_node> found;
     for (pugi::xml_node node : parent.children()) {
       if (node.type() == pugi::node_element &&
-          (name.empty() || sameNameIgnoringCase(node.name(), name))) {
+          (name.empty() || equalsIgnoreCase(node.name(), name))) {
         found.push_back(node);
       }
     }
@@ -320,7 +315,7 @@ class TextOutputReader {
  private:
   static pugi::xml_attribute findAttribute(pugi::xml_node node, std::string_view name) {
     for (pugi::xml_attribute attribute : node.attributes()) {
-      if (sameNameIgnoringCase(attribute.name(), name)) return attribute;
+      if (equalsIgnoreCase(attribute.name(), name)) return attribute;
     }
     return {};
   }
