@@ -120,7 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TRAFileNameTest,
     testing::Values(NameCase{"proj", "proj.tra"}, NameCase{"proj.tra", "proj.tra"},
                     NameCase{"proj.TrA", "proj.TrA"}, NameCase{"proj.tra.bak", "proj.tra.bak.tra"},
-                    NameCase{"proj.xtra", "proj.xtra.tra"}, NameCase{"tra", "tra.tra"}));
+                    NameCase{"proj.xtra", "proj.xtra.tra"}, NameCase{"tra", "tra.tra"}),
+    [](const testing::TestParamInfo<NameCase>& info) {
+      std::string name = info.param.given;
+      for (char& c : name) {
+        if (c == '.') c = '_';
+      }
+      return name;
+    });
 
 TEST(TRAFileRoundTrip, ReadsBackWhatWasSavedThroughSinglePrecision) {
   TempDir dir;
