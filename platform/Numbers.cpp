@@ -152,10 +152,19 @@ bool isCompleteNumber(std::string_view text) {
 std::string formatFixed(double value, int decimals) {
   if (!std::isfinite(value)) return nonFiniteText(value);
   decimals = std::max(decimals, 0);
-  std::string text(std::numeric_limits<double>::max_exponent10 + decimals + 3, '\0');
-  const auto result = std::to_chars(text.data(), text.data() + text.size(), value,
-                                    std::chars_format::fixed, decimals);
-  text.resize(static_cast<std::size_t>(result.ptr - text.data()));
+  // Ordinary values fit the stack buffer; only huge magnitudes or decimals need the heap.
+  char buffer[64];
+  std::string text;
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (result.ec == std::errc()) {
+    text.assign(buffer, result.ptr);
+  } else {
+    text.resize(std::numeric_limits<double>::max_exponent10 + decimals + 3);
+    result = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed,
+                           decimals);
+    text.resize(static_cast<std::size_t>(result.ptr - text.data()));
+  }
   // A negative value that rounds to zero reads as zero, not as "-0.00000".
   if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
   return text;

@@ -8,19 +8,24 @@
 
 namespace drovelin::platform {
 
-// Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, 2.5 -> 2).
+// Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, 2.5 -> 2). Throws
+// std::out_of_range for NaN, infinities and values beyond the 64-bit range.
 std::int64_t roundHalfEven(double value);
 
 // Lenient parsing used by every file format: leading blanks skipped, the longest valid prefix
 // read, 0 when there is no digit. Never throws and never depends on the locale.
 // Integers: optional sign, then "$", "x", "X", "0x" or "0X" for hexadecimal, else decimal.
+// Values beyond the 32-bit range saturate at its limits.
 std::int32_t parseIntLenient(std::string_view text);
 // Numbers: optional sign, digits, optional "." and digits, optional exponent; "," ends it.
+// An exponent beyond the double range gives an infinity (or 0 for a tiny value).
 double parseNumberLenient(std::string_view text);
-// True when the whole text (after leading blanks) is one complete number by the rule above.
+// True when the text is one complete number by the rule above, blanks around it allowed.
 bool isCompleteNumber(std::string_view text);
 
-// Fixed point with the given decimals, full stop, no grouping ("2.50000", "-0.10000").
+// Fixed point with the given decimals, full stop, no grouping ("2.50000", "-0.10000"); a
+// negative value that rounds to zero is written without its sign. NaN and infinities give
+// "NAN", "INF" and "-INF" in this and the forms below.
 std::string formatFixed(double value, int decimals);
 // Right-aligned fixed point in a field of at least `width` characters.
 std::string formatFixedWidth(double value, int decimals, int width);
