@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <stdexcept>
+
+#include <fmt/format.h>
 
 namespace drovelin::platform {
 
@@ -48,6 +51,28 @@ int dayOfWeek(TDateTime value) {
   return static_cast<int>(((days + 6) % 7 + 7) % 7);  // 1899-12-30 was a Saturday
 }
 
+bool isLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int daysInMonth(int year, int month) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+void requireValidDateTime(int year, int month, int day, int hour, int minute, int second,
+                          int millisecond) {
+  const bool dateValid = year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+                         day <= daysInMonth(year, month);
+  const bool timeValid = hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 &&
+                         second < 60 && millisecond >= 0 && millisecond < 1000;
+  if (!dateValid || !timeValid) {
+    throw std::invalid_argument(
+        fmt::format("Invalid date-time {:04}-{:02}-{:02} {:02}:{:02}:{:02}.{:03}", year, month, day,
+                    hour, minute, second, millisecond));
+  }
+}
+
 }  // namespace
 
 TDateTime now() {
@@ -64,6 +89,7 @@ TDateTime now() {
 
 TDateTime encodeDateTime(int year, int month, int day, int hour, int minute, int second,
                          int millisecond) {
+  requireValidDateTime(year, month, day, hour, minute, second, millisecond);
   const std::int64_t days =
       daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
       kUnixEpochDays;

@@ -12,6 +12,8 @@ namespace drovelin::platform {
 using TDateTime = double;
 
 TDateTime now();
+// Throws std::invalid_argument for a date or time that does not exist (month 13, 30 February,
+// hour 24, ...), so that a misread date cannot turn into a different, valid-looking one.
 TDateTime encodeDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                          int millisecond = 0);
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <stdexcept>
 
 namespace drovelin::platform {
 namespace {
@@ -47,6 +48,29 @@ TEST(DateTime, DecodingReturnsTheEncodedParts) {
     EXPECT_EQ(back.second, p.second);
     EXPECT_EQ(back.millisecond, p.millisecond) << p.year << "-" << p.month << "-" << p.day;
   }
+}
+
+TEST(DateTime, RejectsDatesAndTimesThatDoNotExist) {
+  const DateTimeParts cases[] = {
+      {2021, 13, 1},
+      {2021, 0, 1},
+      {2021, 2, 29},
+      {1900, 2, 29},
+      {2021, 4, 31},
+      {2021, 1, 0},
+      {2021, 1, 1, 24},
+      {2021, 1, 1, 0, 60},
+      {0, 1, 1},
+      {2021, 1, 1, 0, 0, 60},
+      {2021, 1, 1, 0, 0, 0, 1000},
+      {2021, 1, 1, -1},
+  };
+  for (const auto& p : cases) {
+    EXPECT_THROW(encodeDateTime(p.year, p.month, p.day, p.hour, p.minute, p.second, p.millisecond),
+                 std::invalid_argument)
+        << p.year << "-" << p.month << "-" << p.day << " " << p.hour << ":" << p.minute;
+  }
+  EXPECT_NO_THROW(encodeDateTime(2000, 2, 29, 23, 59, 59, 999));
 }
 
 TEST(DateTime, MillisecondsRoundTripWithoutDrift) {
