@@ -1,8 +1,38 @@
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <string>
+
 #include <CLI/CLI.hpp>
+
+#include "cli/ImportZdiCommand.h"
+#include "cli/InfoCommand.h"
+#include "cli/MakeModelCommand.h"
+
+namespace {
+
+// Every failure is one line on standard error, whatever the message held.
+void reportFailure(const std::exception& error) {
+  std::string message = error.what();
+  std::replace(message.begin(), message.end(), '\n', ' ');
+  std::cerr << "drovelin-cli: " << message << '\n';
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"drovelin-cli: source-area footprints in a modelled urban microclimate"};
   app.require_subcommand(1);
-  CLI11_PARSE(app, argc, argv);
+  drovelin::cli::addInfoCommand(app);
+  drovelin::cli::addImportZdiCommand(app);
+  drovelin::cli::addMakeModelCommand(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
+  } catch (const std::exception& error) {
+    reportFailure(error);
+    return 1;
+  }
   return 0;
 }

@@ -1,0 +1,30 @@
+#include "cli/FileChecks.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "cli/CommandError.h"
+#include "modeldata/AsciiCase.h"
+#include "modeldata/FileNames.h"
+
+namespace drovelin::cli {
+
+std::string whyUnreadable(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (!std::filesystem::exists(status)) return "no such file";
+  if (std::filesystem::is_directory(status)) return "it is a folder";
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::strerror(errno);
+  return {};
+}
+
+void requireExtension(const std::string& path, const std::string& extension) {
+  if (!equalsIgnoreCase(fileExt(path), extension)) {
+    throw CommandError(path + ": the file name must end in " + extension);
+  }
+}
+
+}  // namespace drovelin::cli

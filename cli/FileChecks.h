@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace drovelin::cli {
+
+// Why a file cannot be read ("no such file", "Permission denied", "is a folder"), or empty
+// when it can be opened for reading. The readers report only a result code; this turns a
+// failure into words.
+std::string whyUnreadable(const std::string& path);
+
+// Throws CommandError unless `path` ends in `extension`, letter case ignored.
+void requireExtension(const std::string& path, const std::string& extension);
+
+}  // namespace drovelin::cli

@@ -1,0 +1,73 @@
+#include "cli/InfoCommand.h"
+
+#include <iostream>
+#include <memory>
+
+#include "cli/CommandError.h"
+#include "cli/FileChecks.h"
+#include "cli/HeaderJson.h"
+#include "cli/HeaderSummary.h"
+#include "modeldata/AsciiCase.h"
+#include "modeldata/FileNames.h"
+#include "modeldata/u_ZDXFile.h"
+
+namespace drovelin::cli {
+
+namespace {
+
+struct InfoOptions {
+  std::string file;
+  bool json = false;
+};
+
+enum class HeaderKind { ZDX, ZDI };
+
+HeaderKind headerKind(const std::string& file) {
+  const std::string extension = asciiUpper(fileExt(file));
+  if (extension == ".ZDX") return HeaderKind::ZDX;
+  if (extension == ".ZDI") return HeaderKind::ZDI;
+  throw CommandError(file + ": unknown kind of file: expected a .ZDX or .ZDI header");
+}
+
+// The reader's result code says only that it failed; the file itself says why.
+std::string failureText(const std::string& file, HeaderKind kind, std::int32_t result) {
+  const std::string readPath =
+      kind == HeaderKind::ZDI ? existingPathIgnoringCase(changeFileExt(file, ".ZDI")) : file;
+  if (const std::string problem = whyUnreadable(readPath); !problem.empty()) {
+    return "cannot read " + readPath + ": " + problem;
+  }
+  if (kind == HeaderKind::ZDI)
+    return "cannot read " + readPath + " (result " + std::to_string(result) + ")";
+  if (result == -2) return "cannot read " + file + ": the file vanished while it was read";
+  return file + ": not a ZDX model data header (no container whose type begins with \"ZDX\")";
+}
+
+void runInfo(const InfoOptions& options) {
+  const HeaderKind kind = headerKind(options.file);
+  TZDXFile header;
+  const std::int32_t result =
+      kind == HeaderKind::ZDX ? header.ReadFile(options.file) : header.ImportZDIFile(options.file);
+  if (options.json) {
+    std::cout
+        << headerJson(header, result).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+        << '\n';
+  } else if (result == 0) {
+    std::cout << headerSummary(header);
+  }
+  if (result != 0) throw CommandError(failureText(options.file, kind, result));
+}
+
+}  // namespace
+
+void addInfoCommand(CLI::App& app) {
+  auto options = std::make_shared<InfoOptions>();
+  CLI::App* command =
+      app.add_subcommand("info", "Show the header of a model data file (.ZDX or legacy .ZDI)");
+  command->add_option("FILE", options->file, "ZDX or ZDI header file")->required();
+  command->add_flag("--json", options->json,
+                    "One JSON object with a key per header field and \"result\", the reader's "
+                    "return code (printed also when reading failed)");
+  command->callback([options] { runInfo(*options); });
+}
+
+}  // namespace drovelin::cli

@@ -1,0 +1,87 @@
+#include "cli/MakeModelCommand.h"
+
+#include <iostream>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "cli/FileChecks.h"
+#include "modeldata/AsciiCase.h"
+#include "modeldata/DemoModelGenerator.h"
+#include "modeldata/FileNames.h"
+
+namespace drovelin::cli {
+
+namespace {
+
+struct MakeModelOptions {
+  std::string zdxFile;
+  std::string preset = "canyon";
+  double frictionVelocity = 0;
+  CLI::Option* frictionVelocityOption = nullptr;
+  DemoModelOptions model;
+};
+
+void runMakeModel(MakeModelOptions& options) {
+  requireExtension(options.zdxFile, ".ZDX");
+  DemoModelOptions& model = options.model;
+  model.preset = equalsIgnoreCase(options.preset, "flat") ? DemoModelOptions::Preset::Flat
+                                                          : DemoModelOptions::Preset::Canyon;
+  if (options.frictionVelocityOption->count() > 0)
+    model.frictionVelocity = options.frictionVelocity;
+  DemoModelGenerator::write(options.zdxFile, model);
+  std::cout << fmt::format("wrote {} and {}: {} preset, {} x {} x {} cells\n", options.zdxFile,
+                           changeFileExt(options.zdxFile, ".ZDT"), asciiUpper(options.preset),
+                           model.gridsI, model.gridsJ, model.gridsK);
+}
+
+}  // namespace
+
+void addMakeModelCommand(CLI::App& app) {
+  auto options = std::make_shared<MakeModelOptions>();
+  DemoModelOptions& m = options->model;
+  CLI::App* command =
+      app.add_subcommand("make-model",
+                         "Write a demo model data pair (OUT.ZDX and OUT.ZDT) for a neutral surface "
+                         "layer, with or without street canyons");
+  command->add_option("OUT", options->zdxFile, "the ZDX header to write, OUT.ZDX")->required();
+  command
+      ->add_option("--preset", options->preset,
+                   "canyon: blocks of buildings and emitting "
+                   "streets; flat: emitting open ground")
+      ->check(CLI::IsMember({"canyon", "flat"}, CLI::ignore_case))
+      ->capture_default_str();
+  command->add_option("--nx", m.gridsI, "cells along x")->capture_default_str();
+  command->add_option("--ny", m.gridsJ, "cells along y")->capture_default_str();
+  command->add_option("--nz", m.gridsK, "layers")->capture_default_str();
+  command->add_option("--dx", m.dx, "cell width along x, m")->capture_default_str();
+  command->add_option("--dy", m.dy, "cell width along y, m")->capture_default_str();
+  command->add_option("--dz", m.dz, "height of the lowest layer, m")->capture_default_str();
+  command
+      ->add_option("--stretch", m.verticalStretch,
+                   "each layer this many times higher than the one below (1 to 2)")
+      ->capture_default_str();
+  CLI::Option* windSpeed =
+      command->add_option("--wind-speed", m.windSpeed10m, "wind speed at 10 m, m/s")
+          ->capture_default_str();
+  command
+      ->add_option("--wind-direction", m.windDirection,
+                   "direction the wind comes from, degrees (270: from the west)")
+      ->capture_default_str();
+  options->frictionVelocityOption =
+      command
+          ->add_option("--friction-velocity", options->frictionVelocity,
+                       "friction velocity u*, m/s (instead of the wind speed)")
+          ->excludes(windSpeed);
+  command->add_option("--roughness", m.roughnessLength, "roughness length z0, m")
+      ->capture_default_str();
+  command->add_option("--building-height", m.buildingHeight, "canyon: building height, m")
+      ->capture_default_str();
+  command->add_option("--building-width", m.buildingWidth, "canyon: block width, m")
+      ->capture_default_str();
+  command->add_option("--street-width", m.streetWidth, "canyon: street width, m")
+      ->capture_default_str();
+  command->callback([options] { runMakeModel(*options); });
+}
+
+}  // namespace drovelin::cli

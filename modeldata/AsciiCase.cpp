@@ -1,0 +1,37 @@
+#include "modeldata/AsciiCase.h"
+
+#include <algorithm>
+
+namespace drovelin {
+
+namespace {
+
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool sameLetter(char a, char b) {
+  return upper(a) == upper(b);
+}
+
+}  // namespace
+
+std::string asciiUpper(std::string_view text) {
+  std::string result(text);
+  std::transform(result.begin(), result.end(), result.begin(), upper);
+  return result;
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, sameLetter);
+}
+
+bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool containsIgnoreCase(std::string_view text, std::string_view part) {
+  return !std::ranges::search(text, part, sameLetter).empty() || part.empty();
+}
+
+}  // namespace drovelin
