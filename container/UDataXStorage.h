@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,6 +12,10 @@
 #include "platform/TextFile.h"
 
 namespace drovelin {
+
+namespace zml {
+class TagAttributes;
+}
 
 // Header record of a container file.
 struct TDataXInfo {
@@ -60,7 +66,8 @@ using TArray3DFloat = std::vector<std::vector<std::vector<float>>>;
 using TArray3DInt = std::vector<std::vector<std::vector<std::int32_t>>>;
 using TArray3DString = std::vector<std::vector<std::vector<std::string>>>;  // cut to 50 chars
 
-// Raised for a missing mandatory element and for a missing matrix tag of the integer reader.
+// Raised for a missing mandatory element, for a missing matrix tag of the integer reader and
+// for a bitmap pixel code that is not hexadecimal.
 class DataXError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -158,27 +165,24 @@ class TDataXStorage {
                                  std::int32_t _signcount, const TArray2DInt& Array2DInt);
   std::int32_t AddTagAsBoolMatrix(const std::string& tagname, std::int32_t _II, std::int32_t _JJ,
                                   std::int32_t _signcount, const TArray2DBool& Array2DBool);
-  std::int32_t AddTagAsStringMatrix(const std::string& tagname, std::int32_t _II,
-                                    std::int32_t _JJ, std::int32_t _signcount,
-                                    const TArray2DString& Array2DString);
+  std::int32_t AddTagAsStringMatrix(const std::string& tagname, std::int32_t _II, std::int32_t _JJ,
+                                    std::int32_t _signcount, const TArray2DString& Array2DString);
   std::int32_t AddTagAsSpareMatrix(const std::string& tagname, std::int32_t _II, std::int32_t _JJ,
                                    std::int32_t _KK, float DefaultValue,
                                    const TArray3DFloat& Array3DFloat);
-  std::int32_t AddTagAsSpareMatrix2F(const std::string& tagname, std::int32_t _II,
-                                     std::int32_t _JJ, std::int32_t _KK, float DefaultValue,
+  std::int32_t AddTagAsSpareMatrix2F(const std::string& tagname, std::int32_t _II, std::int32_t _JJ,
+                                     std::int32_t _KK, float DefaultValue,
                                      const TArray3DFloat& Array3DFloat1,
                                      const TArray3DFloat& Array3DFloat2);
-  std::int32_t AddTagAsSpareMatrix2I(const std::string& tagname, std::int32_t _II,
-                                     std::int32_t _JJ, std::int32_t _KK, std::int32_t DefaultValue,
+  std::int32_t AddTagAsSpareMatrix2I(const std::string& tagname, std::int32_t _II, std::int32_t _JJ,
+                                     std::int32_t _KK, std::int32_t DefaultValue,
                                      const TArray3DInt& Array3DInt1,
                                      const TArray3DInt& Array3DInt2);
-  std::int32_t AddTagAsSpareMatrix1S(const std::string& tagname, std::int32_t _II,
-                                     std::int32_t _JJ, std::int32_t _KK,
-                                     const std::string& DefaultValue,
+  std::int32_t AddTagAsSpareMatrix1S(const std::string& tagname, std::int32_t _II, std::int32_t _JJ,
+                                     std::int32_t _KK, const std::string& DefaultValue,
                                      const TArray3DString& Array3DString);
-  std::int32_t AddTagAsSpareMatrix3S(const std::string& tagname, std::int32_t _II,
-                                     std::int32_t _JJ, std::int32_t _KK,
-                                     const std::string& DefaultValue,
+  std::int32_t AddTagAsSpareMatrix3S(const std::string& tagname, std::int32_t _II, std::int32_t _JJ,
+                                     std::int32_t _KK, const std::string& DefaultValue,
                                      const TArray3DString& Array3DString1,
                                      const TArray3DString& Array3DString2,
                                      const TArray3DString& Array3DString3);
@@ -190,6 +194,56 @@ class TDataXStorage {
   std::int32_t state() const { return _DataXFileState; }
 
  private:
+  static constexpr std::int32_t kStagingSlot = 1;
+
+  // Loading and indexing.
+  void loadLines(const std::string& nameXfile);
+  void wrapLegacyHeader();
+  std::int32_t buildElementIndex();
+  std::int32_t scanElementBody(const std::string& elementName, TElement* collectInto);
+  std::int32_t collectInstances(const std::string& elementName);
+  std::int32_t lastLineIndex() const;
+  const std::string& lineAt(std::int64_t index) const;
+  void advancePointer(std::int64_t lines);
+  void readPlainTag(TDataXData& tag, std::string line, const std::string& tagText);
+  void readMatrixBlock(TDataXData& tag, const zml::TagAttributes& attributes);
+  void readSparseBlock(TDataXData& tag, const zml::TagAttributes& attributes);
+  void readBitmapBlock(TDataXData& tag, const zml::TagAttributes& attributes);
+
+  // Value lookup.
+  const TElement* instance(std::int32_t elementindex) const;
+  const TDataXData* findTag(std::int32_t elementindex, const std::string& ID,
+                            bool ignoreCase) const;
+  bool collectionItems(std::int32_t elementindex, const std::string& ID,
+                       const std::string& DefaultValue, std::size_t capacity,
+                       std::vector<std::string>& items);
+
+  // Writing.
+  TElement& stagingElement();
+  std::int32_t stageTag(TDataXData tag);
+  std::int32_t stagePlainTag(const std::string& tagname, std::string value);
+  std::int32_t stageBlockTag(const std::string& tagname, std::int32_t tagType,
+                             const std::string& attributeText, const std::string& data,
+                             std::vector<std::string> dataLines);
+  void writeStagedTag(const TDataXData& tag);
+  std::int32_t writeStagedElement(const std::string& elementName);
+  void insertHeaderLines(const TDataXInfo& header);
+
+  // Block tag reading.
+  const TDataXData* denseMatrixTag(const TDataXData* tag) const;
+  const TDataXData* sparseMatrixTag(std::int32_t elementindex, const std::string& ID) const;
+  using DenseLineVisitor =
+      std::function<void(std::int32_t line, const std::vector<std::string>& items)>;
+  using SparseCellVisitor =
+      std::function<void(const std::array<int, 3>& cell, const std::vector<std::string>& values)>;
+  void forEachDenseLine(const TDataXData& tag, bool trimLines, const DenseLineVisitor& visit) const;
+  void forEachSparseCell(const TDataXData& tag, std::size_t valueCount, bool numericValues,
+                         const std::array<std::size_t, 3>& shape,
+                         const SparseCellVisitor& visit) const;
+  std::string sparseDefaultText(const TDataXData& tag) const;
+  std::int32_t readIntMatrixInto(std::int32_t elementindex, const std::string& ID,
+                                 TArray2DInt& Array2DInt);
+
   std::vector<std::string> _DataXStream;
   platform::TextEncoding _encoding = platform::TextEncoding::Windows1252;
   std::string _DataXStreamFilename;
@@ -200,8 +254,7 @@ class TDataXStorage {
   std::vector<TElement> _Elements;  // slots allocated on demand; slot 1 stages the writer's tags
   std::int32_t _nrElements = 0;
   TDataXInfo _headerdata;
-  std::vector<TElementIndex> _ElementIndex;
-  std::int32_t _nrElementIndex = 0;
+  std::vector<TElementIndex> _ElementIndex;  // at most kMaxElements entries, in file order
 };
 
 }  // namespace drovelin
