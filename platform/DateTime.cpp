@@ -16,7 +16,7 @@ constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 // Days from 1899-12-30 to the civil calendar's reference day, 1970-01-01.
 constexpr std::int64_t kUnixEpochDays = 25'569;
 
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's civil calendar algorithm).
+// Days since 1970-01-01 of a proleptic Gregorian date (the well-known days_from_civil method).
 std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
   year -= month <= 2;
   const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
