@@ -8,6 +8,7 @@
 #include "transport/t3DArray.h"
 #include "transport/tDetector.h"
 #include "transport/tGridLocator.h"
+#include "transport/tMessageChannel.h"
 #include "transport/tParticle.h"
 #include "transport/tPosition.h"
 #include "transport/tRandomStream.h"
@@ -36,6 +37,13 @@ struct alignas(64) tCellSample {
   double gz = 0.0;
 
   friend bool operator==(const tCellSample&, const tCellSample&) = default;
+};
+
+// What a run spent its effort on, for the closing statistics and the benchmarks.
+struct tRunStatistics {
+  std::int64_t subSteps = 0;
+  double tracingSeconds = 0.0;  // wall time of the parallel tracing
+  double outputSeconds = 0.0;   // wall time of accumulating and writing every output
 };
 
 // The state of one run: the detector box, the model data header, the particles, the
@@ -110,6 +118,38 @@ class tParticleManager {
   // A normal deviate of mean 1 and standard deviation 1, truncated to within aUpperLimit of 1.
   static double randGauss(double aUpperLimit, tRandomStream& aRandom);
 
+  // --- Run loops -------------------------------------------------------------------------
+  static constexpr std::int64_t kDefaultBatchSize = 1000000;
+  // The most particles one pass of the batched loop releases; must be positive.
+  void setBatchSize(std::int64_t aBatchSize);
+  std::int64_t batchSize() const { return fBatchSize; }
+  // Where the loops send their messages and progress; nullptr discards them.
+  void setMessageChannel(tMessageChannel* aChannel);
+  // The batched main loop: releases exactly fPartToTrace particles in passes of at most
+  // batchSize(), traces every particle once per output interval and writes the outputs.
+  // Returns fTotalParticlesInTarget. An output interval below 1 s or a negative duration is
+  // rejected with std::invalid_argument before anything is written.
+  std::int64_t startCalculation_batch(std::int32_t outputInterval, std::int32_t duration,
+                                      bool verboseLog);
+  // The unbatched loop: all particles at once, traced in one pass per interval, never removed.
+  std::int64_t startCalculation(std::int32_t outputInterval, std::int32_t duration,
+                                bool verboseLog);
+  // Removes the particles that left the model or reached the emitter zone, keeping the order.
+  void UpdateEntries();
+  // Whether the last run ended early because the channel asked it to stop.
+  bool stoppedByUser() const { return fStoppedByUser; }
+  const tRunStatistics& runStatistics() const { return fRunStatistics; }
+
+  // --- Outputs ---------------------------------------------------------------------------
+  void clearOutputArrays();
+  // Adds the arrivals of the listed particles to the per-column and per-cell sums.
+  void saveCurrentData();
+  // Turns the sums into footprints and writes the text output and, with fverboseLog, the
+  // footprint model data pair aFileName + ".ZDX" / ".ZDT". Errors pass as platform::IoError.
+  void writeOutput(const TZDXFile& aZDXFile, const std::string& aFileName);
+  // Adds the arrived particles of the list to the particle list file of fActSimTime.
+  void saveCurrentParticlesInTargetToFile();
+
   // --- State of the run ------------------------------------------------------------------
   double fdt_min_part = 0.0002;
   const TZDXFile& fCurrZDXFile;
@@ -175,6 +215,18 @@ class tParticleManager {
   bool isInGrid(const tPosGrid& aCell) const;
   void requireStepFields() const;
 
+  void startRun(bool verboseLog, const platform::FormatSettings& aHeaderTimeSettings);
+  void loadFieldsWithMessages();
+  void releaseParticles(std::int64_t aCount, bool aTagWithInterval);
+  void tracePass(std::int64_t aFirstIdx, std::int64_t aEndIdx, std::int32_t outputInterval,
+                 bool inBatch);
+  void recordArrivals();
+  void finishInterval(std::int32_t outputInterval);
+  std::int64_t finishRun();
+  void reportProgress(std::int32_t aInterval, std::int32_t aIntervals, std::int64_t aPass,
+                      std::int64_t aPasses) const;
+  bool stopRequestHonoured();
+
   std::uint64_t fRandomSeed;
   int fThreadCount = 0;
 
@@ -184,6 +236,12 @@ class tParticleManager {
   std::vector<std::uint8_t> fCellClass;
   double fLogLawDenominator = 0.0;
   bool fStepFieldsReady = false;
+
+  tSilentChannel fSilentChannel;
+  tMessageChannel* fChannel = &fSilentChannel;
+  std::int64_t fBatchSize = kDefaultBatchSize;
+  bool fStoppedByUser = false;
+  tRunStatistics fRunStatistics;
 };
 
 }  // namespace drovelin

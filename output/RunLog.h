@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/DateTime.h"
+#include "transport/tDetector.h"
+
+namespace drovelin {
+
+// The lines of a run's log file "logFile.log": the settings at the start, one line per output
+// interval and a closing summary. Dates, times and numbers follow the process-wide settings in
+// force when a line is made.
+
+inline constexpr const char* kRunLogFileName = "logFile.log";
+
+std::vector<std::string> runLogHeaderLines(const tDetector& aDetector, std::int64_t aPartToTrace,
+                                           std::int32_t aOutputInterval, std::int32_t aDuration);
+
+// Date and time of the simulation time that ends the interval, and the particles released.
+std::string runLogIntervalLine(platform::TDateTime aSimTime, std::int64_t aTotalEmittedParticles);
+
+struct tRunLogTotals {
+  platform::TDateTime runStart = 0.0;
+  platform::TDateTime runEnd = 0.0;
+  std::int64_t particlesInTarget = 0;
+  std::int64_t particlesRequested = 0;
+  bool stoppedByUser = false;
+};
+std::vector<std::string> runLogClosingLines(const tRunLogTotals& aTotals);
+
+// "H hour(s), M minute(s), S second(s) elapsed since start of the simulation" for the whole
+// milliseconds between the two times, in either order; hours are not wrapped at a day.
+std::string elapsedTimeLine(platform::TDateTime aStart, platform::TDateTime aNow);
+
+// Replaces the log file in aOutputDir with aLines, each ended by CR LF; written whole under a
+// temporary name first. Throws platform::IoError naming the file.
+void saveRunLog(const std::filesystem::path& aOutputDir, const std::vector<std::string>& aLines);
+
+}  // namespace drovelin

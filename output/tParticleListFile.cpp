@@ -1,0 +1,181 @@
+#include "output/tParticleListFile.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "modeldata/AtomicFileWriter.h"
+#include "modeldata/u_ZDXFile.h"
+#include "output/TimeStamp.h"
+#include "platform/IoError.h"
+#include "platform/Numbers.h"
+#include "transport/u_tParticleManager.h"
+
+namespace drovelin {
+
+namespace {
+
+constexpr int kDecimals = 17;
+// Records are gathered into blocks of about this size before they go to the file, so that a
+// list of a million arrivals costs a few hundred writes instead of a million.
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kLongestRecord = 19 * 48;
+
+// A file opened for appending; the list files of an interval grow pass by pass.
+class AppendingFile {
+ public:
+  explicit AppendingFile(std::filesystem::path aPath) : fPath(std::move(aPath)) {
+    fFile = std::fopen(fPath.c_str(), "ab");
+    if (fFile == nullptr) fail("open it for appending");
+  }
+  AppendingFile(const AppendingFile&) = delete;
+  AppendingFile& operator=(const AppendingFile&) = delete;
+  ~AppendingFile() {
+    if (fFile != nullptr) std::fclose(fFile);
+  }
+
+  void write(std::string_view aBytes) {
+    if (std::fwrite(aBytes.data(), 1, aBytes.size(), fFile) != aBytes.size()) fail("append");
+  }
+  void commit() {
+    const int closed = std::fclose(fFile);
+    fFile = nullptr;
+    if (closed != 0) fail("append");
+  }
+
+ private:
+  [[noreturn]] void fail(const char* aAction) const {
+    throw platform::IoError(fPath, std::string("cannot ") + aAction + ": " + std::strerror(errno));
+  }
+
+  std::filesystem::path fPath;
+  std::FILE* fFile = nullptr;
+};
+
+template <typename Sink>
+std::int64_t writeList(Sink& aSink, const std::vector<tParticle>& aParticles) {
+  std::string block;
+  block.reserve(kBlockSize + kLongestRecord);
+  block += tParticleListFile::kHeaderLine;
+  block += "\r\n";
+  std::int64_t records = 0;
+  for (std::size_t n = 0; n < aParticles.size(); ++n) {
+    if (!aParticles[n].fMetTarget) continue;
+    tParticleListFile::appendRecord(block, static_cast<std::int64_t>(n), aParticles[n]);
+    ++records;
+    if (block.size() >= kBlockSize) {
+      aSink.write(block);
+      block.clear();
+    }
+  }
+  aSink.write(block);
+  aSink.commit();
+  return records;
+}
+
+template <typename Integer>
+void appendInteger(std::string& aOut, Integer aValue) {
+  char text[24];
+  const auto result = std::to_chars(text, text + sizeof text, aValue);
+  aOut.append(text, result.ptr);
+}
+
+void appendField(std::string& aOut, std::int64_t aValue) {
+  appendInteger(aOut, aValue);
+  aOut += ';';
+}
+
+void appendField(std::string& aOut, double aValue) {
+  tParticleListFile::appendDecimals17(aOut, aValue);
+  aOut += ';';
+}
+
+void appendCell(std::string& aOut, const tPosGrid& aCell) {
+  appendField(aOut, std::int64_t{aCell.i});
+  appendField(aOut, std::int64_t{aCell.j});
+  appendField(aOut, std::int64_t{aCell.k});
+}
+
+void appendPoint(std::string& aOut, const tPosMeter& aPoint) {
+  appendField(aOut, aPoint.x);
+  appendField(aOut, aPoint.y);
+  appendField(aOut, aPoint.z);
+}
+
+}  // namespace
+
+std::int64_t tParticleListFile::append(const std::vector<tParticle>& aParticles) const {
+  std::error_code ignored;
+  if (std::filesystem::exists(fPath, ignored)) {
+    AppendingFile file(fPath);
+    return writeList(file, aParticles);
+  }
+  AtomicFileWriter file(fPath);
+  return writeList(file, aParticles);
+}
+
+void tParticleListFile::appendRecord(std::string& aOut, std::int64_t aParticleNr,
+                                     const tParticle& aParticle) {
+  appendField(aOut, aParticleNr);
+  appendCell(aOut, aParticle.fOriginPosGrid);
+  appendPoint(aOut, aParticle.fOriginPosMeter);
+  appendField(aOut, aParticle.fTravelDistance);
+  appendField(aOut, platform::secondsBetween(aParticle.fStartTime, aParticle.fTimeUntilHit));
+  appendField(aOut, aParticle.getMeanVelocity());
+  appendField(aOut, aParticle.fWEmitter);
+  appendField(aOut, aParticle.fWDetector);
+  appendField(aOut, aParticle.fWDetector / aParticle.fWEmitter);
+  appendCell(aOut, aParticle.fTargetPosGrid);
+  appendPoint(aOut, aParticle.fTargetPosMeter);
+  aOut.back() = '\r';  // the last field takes no separator
+  aOut += '\n';
+}
+
+void tParticleListFile::appendDecimals17(std::string& aOut, double aValue) {
+  const double magnitude = std::fabs(aValue);
+  if (!std::isfinite(aValue) || magnitude >= 1e17) {
+    aOut += platform::formatDecimals17(aValue);
+    return;
+  }
+  // 17 significant digits as "d.dddddddddddddddde-x".
+  char scientific[40];
+  const auto result = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
+                                    std::chars_format::scientific, kDecimals - 1);
+  char digits[kDecimals];
+  digits[0] = scientific[0];
+  std::memcpy(digits + 1, scientific + 2, kDecimals - 1);
+  const char* exponentText = scientific + kDecimals + 2;  // past "e"
+  int exponent = 0;
+  std::from_chars(exponentText + (*exponentText == '+'), result.ptr, exponent);
+  if (magnitude == 0.0) exponent = -kDecimals - 1;  // no digit reaches the decimal places
+
+  // Integer part, separator and 17 decimals; the digits beyond the 17th significant one are 0.
+  char text[2 * kDecimals + 4];
+  char* out = text;
+  int next = 0;  // next significant digit to place
+  if (exponent >= 0) {
+    for (; next <= exponent; ++next) *out++ = digits[next];
+  } else {
+    *out++ = '0';
+  }
+  *out++ = '.';
+  bool nonZeroShown = exponent >= 0;  // the leading digit of a value is never 0
+  for (int place = 1; place <= kDecimals; ++place) {
+    const bool reached = exponent >= 0 || place >= -exponent;
+    const char digit = reached && next < kDecimals ? digits[next++] : '0';
+    nonZeroShown = nonZeroShown || digit != '0';
+    *out++ = digit;
+  }
+  if (aValue < 0 && nonZeroShown) aOut += '-';
+  aOut.append(text, out);
+}
+
+void tParticleManager::saveCurrentParticlesInTargetToFile() {
+  const std::string name =
+      "ParticleList_" + fileNameStamp(fActSimTime) + "_" + fCurrZDXFile.projectname + ".csv";
+  tParticleListFile(std::filesystem::path(fOutputDir) / name).append(fParticleList);
+}
+
+}  // namespace drovelin

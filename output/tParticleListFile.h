@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "transport/tParticle.h"
+
+namespace drovelin {
+
+// The list file of the particles that reached the emitter zone during one output interval. Each
+// call adds a header line and one record per arrived particle, so the passes of an interval
+// share one file.
+class tParticleListFile {
+ public:
+  static constexpr std::string_view kHeaderLine =
+      "ParticleNr;OriginI;OriginJ;OriginK;OriginX;OriginY;OriginZ;TravelDistance[m];"
+      "TimeElapsed[s];MeanVelocity[m/s];w_TakeOff;w_Detector;DetecDivTakeOff;TargetI;TargetJ;"
+      "TargetK;TargetX;TargetY;TargetZ";
+
+  explicit tParticleListFile(std::filesystem::path aPath) : fPath(std::move(aPath)) {}
+
+  // Adds the header line and the records of the particles of aParticles whose fMetTarget is
+  // set, in list order, each numbered by its list position. An existing file is appended to; a
+  // new one is written whole under a temporary name and renamed when complete. Returns the
+  // number of records. Throws platform::IoError naming the file.
+  std::int64_t append(const std::vector<tParticle>& aParticles) const;
+
+  // One record with its CR LF: 19 fields separated by ";".
+  static void appendRecord(std::string& aOut, std::int64_t aParticleNr, const tParticle& aParticle);
+  // The form of platform::formatDecimals17 with "." as the separator, written straight into
+  // aOut: the list of a large run holds millions of these numbers.
+  static void appendDecimals17(std::string& aOut, double aValue);
+
+  const std::filesystem::path& path() const { return fPath; }
+
+ private:
+  std::filesystem::path fPath;
+};
+
+}  // namespace drovelin
