@@ -49,7 +49,7 @@ void runInfo(const InfoOptions& options) {
       kind == HeaderKind::ZDX ? header.ReadFile(options.file) : header.ImportZDIFile(options.file);
   if (options.json) {
     std::cout
-        << headerJson(header, result).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+        << headerJson(header, result).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
         << '\n';
   } else if (result == 0) {
     std::cout << headerSummary(header);

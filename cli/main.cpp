@@ -5,9 +5,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/ExportCsvCommand.h"
 #include "cli/ImportZdiCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/MakeModelCommand.h"
+#include "cli/NewProjectCommand.h"
+#include "cli/ProfileCommand.h"
+#include "cli/RunCommand.h"
 
 namespace {
 
@@ -23,9 +27,16 @@ void reportFailure(const std::exception& error) {
 int main(int argc, char** argv) {
   CLI::App app{"drovelin-cli: source-area footprints in a modelled urban microclimate"};
   app.require_subcommand(1);
+  app.failure_message([](const CLI::App*, const CLI::Error& error) {
+    return "drovelin-cli: " + std::string(error.what()) + " (see --help)\n";
+  });
   drovelin::cli::addInfoCommand(app);
   drovelin::cli::addImportZdiCommand(app);
   drovelin::cli::addMakeModelCommand(app);
+  drovelin::cli::addNewProjectCommand(app);
+  drovelin::cli::addRunCommand(app);
+  drovelin::cli::addProfileCommand(app);
+  drovelin::cli::addExportCsvCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

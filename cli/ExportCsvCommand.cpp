@@ -1,0 +1,47 @@
+#include "cli/ExportCsvCommand.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "cli/CommandError.h"
+#include "cli/TextOutputFile.h"
+#include "output/tCsvExport.h"
+
+namespace drovelin::cli {
+
+namespace {
+
+struct ExportCsvOptions {
+  std::string outputFile;
+  std::string folder;
+};
+
+void runExportCsv(const ExportCsvOptions& options) {
+  const tTraOutFile output = loadTextOutput(options.outputFile);
+  std::error_code error;
+  std::filesystem::create_directories(options.folder, error);
+  if (error)
+    throw CommandError("cannot create the folder " + options.folder + ": " + error.message());
+  tCsvExport::writeTables(output, options.folder);
+  for (const tOut2D& field : output.fOutList) {
+    std::cout << tCsvExport::tableFileName(options.folder, field).string() << '\n';
+  }
+}
+
+}  // namespace
+
+void addExportCsvCommand(CLI::App& app) {
+  auto options = std::make_shared<ExportCsvOptions>();
+  CLI::App* command = app.add_subcommand(
+      "export-csv",
+      "Write every field of a text output as a CSV table DIR/NAME.csv: one line per row j, the "
+      "columns i separated by commas");
+  command->add_option("OUTPUT", options->outputFile, "text output file of a run, OUTPUT.xml")
+      ->required();
+  command->add_option("DIR", options->folder, "folder for the tables (created when missing)")
+      ->required();
+  command->callback([options] { runExportCsv(*options); });
+}
+
+}  // namespace drovelin::cli

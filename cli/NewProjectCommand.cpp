@@ -1,0 +1,105 @@
+#include "cli/NewProjectCommand.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "app/tNewProject.h"
+#include "cli/CommandError.h"
+#include "cli/FileChecks.h"
+#include "cli/ModelHeader.h"
+#include "platform/Numbers.h"
+
+namespace drovelin::cli {
+
+namespace {
+
+// The ranges of the main window's fields; the particle count may go below the window's
+// minimum of 1,000,000 here.
+constexpr std::int64_t kMaxParticles = 1000000000;
+constexpr std::int32_t kMaxSeconds = 1000000000;
+
+struct NewProjectOptions {
+  std::string modelFile;
+  std::string projectName;
+  std::vector<double> box;
+  std::int64_t particles = tNewProject::kParticleCount;
+  std::int32_t interval = tNewProject::kOutputInterval;
+  std::int32_t duration = tNewProject::kDuration;
+};
+
+void requireInside(const char* axis, double low, double high, double extent) {
+  if (low < 0.0 || high > extent || low > extent || high < 0.0) {
+    throw CommandError(
+        fmt::format("the box along {} ({} to {}) must lie inside the model, which spans 0 to {} m",
+                    axis, platform::formatGeneral(low), platform::formatGeneral(high),
+                    platform::formatGeneral(extent)));
+  }
+}
+
+tSensor boxFromOptions(const std::vector<double>& box, const tModelExtent& extent) {
+  requireInside("x", box[0], box[1], extent.x);
+  requireInside("y", box[2], box[3], extent.y);
+  requireInside("z", box[4], box[5], extent.z);
+  return {box[0], box[1], box[2], box[3], box[4], box[5]};
+}
+
+std::string absoluteModelPath(const std::string& path) {
+  return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+void runNewProject(const NewProjectOptions& options) {
+  requireExtension(options.modelFile, ".ZDX");
+  const TZDXFile header = readModelHeader(options.modelFile);
+  tTRAFile project = tNewProject::create(absoluteModelPath(options.modelFile), header);
+  if (!options.box.empty()) {
+    const tSensor box = boxFromOptions(options.box, tModelExtent::of(header));
+    project.setDetectorValues(box.fxMin, box.fxMax, box.fyMin, box.fyMax, box.fzMin, box.fzMax);
+  }
+  project.setPartCount(options.particles);
+  project.setOutputInterval(options.interval);
+  project.setDuration(options.duration);
+  project.SaveToFile(options.projectName);
+
+  const tSensor& box = project.Detector();
+  std::cout << fmt::format(
+      "wrote {}: box x {} to {}, y {} to {}, z {} to {} m; {} particles, output interval {} s, "
+      "duration {} s\n",
+      tTRAFile::projectFileName(options.projectName), platform::formatGeneral(box.fxMin),
+      platform::formatGeneral(box.fxMax), platform::formatGeneral(box.fyMin),
+      platform::formatGeneral(box.fyMax), platform::formatGeneral(box.fzMin),
+      platform::formatGeneral(box.fzMax), project.PartCount(), project.OutputInterval(),
+      project.Duration());
+}
+
+}  // namespace
+
+void addNewProjectCommand(CLI::App& app) {
+  auto options = std::make_shared<NewProjectOptions>();
+  CLI::App* command = app.add_subcommand(
+      "new",
+      "Write a new project for a model data file: a 1 m detector box in the middle of the model, "
+      "6,000,000 particles, output every 600 s over 1200 s");
+  command->add_option("MODEL", options->modelFile, "model data header, MODEL.ZDX")->required();
+  command->add_option("-o,--output", options->projectName, "the project to write (.tra added)")
+      ->required();
+  command
+      ->add_option("--box", options->box,
+                   "detector box in metres: XMIN XMAX YMIN YMAX ZMIN ZMAX, inside the model")
+      ->expected(6);
+  command->add_option("--particles", options->particles, "number of particles to trace")
+      ->check(CLI::Range(std::int64_t{1}, kMaxParticles))
+      ->capture_default_str();
+  command->add_option("--interval", options->interval, "output interval, s")
+      ->check(CLI::Range(0, kMaxSeconds))
+      ->capture_default_str();
+  command->add_option("--duration", options->duration, "simulated duration, s")
+      ->check(CLI::Range(0, kMaxSeconds))
+      ->capture_default_str();
+  command->callback([options] { runNewProject(*options); });
+}
+
+}  // namespace drovelin::cli

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace drovelin::cli {
+
+// "run PROJECT.tra [--seed N] [--threads N]": runs the project as "Start Tracing" does, the run's
+// messages on standard output, a progress bar on a terminal's standard error, Ctrl-C stopping
+// between passes, and one line of run statistics as the last line on standard error.
+void addRunCommand(CLI::App& app);
+
+}  // namespace drovelin::cli

@@ -1,0 +1,33 @@
+#include "cli/TextOutputFile.h"
+
+#include "cli/CommandError.h"
+#include "cli/FileChecks.h"
+#include "modeldata/AsciiCase.h"
+#include "platform/IoError.h"
+
+namespace drovelin::cli {
+
+tTraOutFile loadTextOutput(const std::string& path) {
+  if (const std::string problem = whyUnreadable(path); !problem.empty()) {
+    throw CommandError("cannot read " + path + ": " + problem);
+  }
+  tTraOutFile output;
+  try {
+    output.LoadFromFile(path);
+  } catch (const platform::IoError& error) {
+    throw CommandError(error.what());
+  }
+  return output;
+}
+
+const tOut2D& findField(const tTraOutFile& output, const std::string& name) {
+  std::string names;
+  for (const tOut2D& field : output.fOutList) {
+    if (equalsIgnoreCase(field.fName, name)) return field;
+    names += (names.empty() ? "" : ", ") + field.fName;
+  }
+  throw CommandError("no field \"" + name +
+                     "\" in the text output; it holds: " + (names.empty() ? "no fields" : names));
+}
+
+}  // namespace drovelin::cli

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "transport/u_tTraOutFile.h"
+
+namespace drovelin::cli {
+
+// Loads a text output file (an XML file a run wrote); throws CommandError when the file cannot
+// be read or is no text output.
+tTraOutFile loadTextOutput(const std::string& path);
+
+// The field named `name` (letter case ignored); throws CommandError listing the names there are.
+const tOut2D& findField(const tTraOutFile& output, const std::string& name);
+
+}  // namespace drovelin::cli
