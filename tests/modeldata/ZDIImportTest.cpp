@@ -164,6 +164,14 @@ const std::vector<ImportCase> kImportCases = {
        EXPECT_TRUE(h.nameVars.empty());
        EXPECT_EQ(h.sizedy, (Floats{6, 5}));
      }},
+    {"HugeCountsAreBoundedByWhatAHeaderCanList",
+     "run.ZDI",
+     {"t", "2000000000", "1", "1", "1"},
+     [](const TZDXFile& h) {
+       EXPECT_EQ(h.GridsI, 5001);
+       EXPECT_EQ(h.sizedx.size(), 5001u);
+       EXPECT_EQ(h.numberVars, 1);
+     }},
 };
 
 class ZDIImportCases : public ::testing::TestWithParam<ImportCase> {};

@@ -81,6 +81,12 @@ TEST(ZDTFile, ReadsThroughAHeader) {
   EXPECT_EQ(TZDTFile::ReadVariable(header, 1)[0], 500.0f);
 }
 
+TEST(ZDTFile, FindsAValuesFileWhoseExtensionDiffersInLetterCase) {
+  ScratchDir dir;
+  TZDTFile::Write(dir.path("m.zdt"), kGrid, numberedVariables(1, kGrid));
+  EXPECT_EQ(TZDTFile::ReadVariable(dir.path("m.ZDT"), kGrid, 0)[499], 499.0f);
+}
+
 TEST(ZDTFile, ShortFileNamesFileVariableAndTheValuesExpectedAndFound) {
   ScratchDir dir;
   TZDTFile::Write(dir.path("v.ZDT"), kGrid, numberedVariables(16, kGrid));
