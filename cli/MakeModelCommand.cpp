@@ -31,7 +31,8 @@ void runMakeModel(MakeModelOptions& options) {
     model.frictionVelocity = options.frictionVelocity;
   DemoModelGenerator::write(options.zdxFile, model);
   std::cout << fmt::format("wrote {} and {}: {} preset, {} x {} x {} cells\n", options.zdxFile,
-                           changeFileExt(options.zdxFile, ".ZDT"), asciiUpper(options.preset),
+                           changeFileExt(options.zdxFile, ".ZDT"),
+                           model.preset == DemoModelOptions::Preset::Flat ? "flat" : "canyon",
                            model.gridsI, model.gridsJ, model.gridsK);
 }
 
