@@ -190,17 +190,26 @@ void TDataXStorage::advancePointer(std::int64_t lines) {
 
 std::int32_t TDataXStorage::buildElementIndex() {
   if (_DataXFileState != kStateReading) return -1;
-  _ElementIndex.clear();
+  std::vector<TElementIndex> entries;
   _DataXStreamPointer = 1;  // the root line is no element
   while (_DataXStreamPointer < lastLineIndex() &&
-         _ElementIndex.size() < static_cast<std::size_t>(kMaxElements)) {
+         entries.size() < static_cast<std::size_t>(kMaxElements)) {
     const std::int32_t openingLine = _DataXStreamPointer;
     std::string name = zml::tagTextOf(_DataXStream[_DataXStreamPointer++]);
     if (name.empty()) continue;
     const std::int32_t closingLine = scanElementBody(name, nullptr);
-    _ElementIndex.push_back({std::move(name), openingLine, closingLine});
+    entries.push_back({std::move(name), openingLine, closingLine});
   }
+  setElementIndex(std::move(entries));
   return static_cast<std::int32_t>(_ElementIndex.size());
+}
+
+void TDataXStorage::setElementIndex(std::vector<TElementIndex> entries) {
+  _ElementIndex = std::move(entries);
+  _entriesByName.clear();
+  for (std::size_t e = 0; e < _ElementIndex.size(); ++e) {
+    _entriesByName[_ElementIndex[e].ElementName].push_back(e);
+  }
 }
 
 // Reads the tags after an element's opening line up to its closing tag (or to the last line),
@@ -331,9 +340,10 @@ std::int32_t TDataXStorage::collectInstances(const std::string& elementName) {
   if (_ElementIndex.empty()) return -2;
   _Elements.clear();
   _nrElements = 0;
-  for (const TElementIndex& entry : _ElementIndex) {
-    if (entry.ElementName != elementName) continue;
-    _DataXStreamPointer = entry.StreamStartPos + 1;
+  const auto named = _entriesByName.find(elementName);
+  if (named == _entriesByName.end()) return 0;
+  for (const std::size_t e : named->second) {
+    _DataXStreamPointer = _ElementIndex[e].StreamStartPos + 1;
     _Elements.emplace_back();
     ++_nrElements;
     scanElementBody(elementName, &_Elements.back());
@@ -505,7 +515,7 @@ std::int32_t TDataXStorage::InitXFileWriter(const std::string& nameXfile) {
     return -1;
   }
   _DataXStream.clear();
-  _ElementIndex.clear();  // it described the lines just dropped
+  setElementIndex({});  // it described the lines just dropped
   _encoding = platform::TextEncoding::Windows1252;
   _DataXStreamFilename = nameXfile;
   _DataXStreamPointer = 0;
@@ -702,7 +712,7 @@ std::int32_t TDataXStorage::StripElements(const std::string& _elementname) {
   }
   std::move(_DataXStream.begin() + nextLine, _DataXStream.end(), std::back_inserter(keptLines));
   _DataXStream = std::move(keptLines);
-  _ElementIndex = std::move(keptEntries);
+  setElementIndex(std::move(keptEntries));
   return removedInstances;
 }
 

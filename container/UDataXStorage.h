@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Bitmap24.h"
@@ -200,6 +201,7 @@ class TDataXStorage {
   void loadLines(const std::string& nameXfile);
   void wrapLegacyHeader();
   std::int32_t buildElementIndex();
+  void setElementIndex(std::vector<TElementIndex> entries);
   std::int32_t scanElementBody(const std::string& elementName, TElement* collectInto);
   std::int32_t collectInstances(const std::string& elementName);
   std::int32_t lastLineIndex() const;
@@ -255,6 +257,8 @@ class TDataXStorage {
   std::int32_t _nrElements = 0;
   TDataXInfo _headerdata;
   std::vector<TElementIndex> _ElementIndex;  // at most kMaxElements entries, in file order
+  // Entry numbers per element name, so that collecting never walks the whole index.
+  std::unordered_map<std::string, std::vector<std::size_t>> _entriesByName;
 };
 
 }  // namespace drovelin

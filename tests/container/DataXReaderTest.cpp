@@ -196,6 +196,19 @@ TEST_F(DataXReaderTest, OneHundredTagsAtMostTheLastReplacingTheHundredth) {
   EXPECT_EQ(storage.GetTagValueAsInt(0, "t105", -1), 105);
 }
 
+// The header counts as one of the 20000 elements an index holds; later ones are not read.
+TEST_F(DataXReaderTest, ElementsBeyondTheTwentyThousandthAreNotIndexed) {
+  std::vector<std::string> body;
+  for (int e = 0; e < TDataXStorage::kMaxElements; ++e) {
+    body.insert(body.end(), {"  <A>", "     <n> " + std::to_string(e) + " </n>", "  </A>"});
+  }
+  body.insert(body.end(), {"  <Last>", "     <n> 1 </n>", "  </Last>"});
+  ASSERT_EQ(storage_.InitXFileReader(dir_.writeLines("many.zml", containerLines(body))), 1);
+  ASSERT_EQ(storage_.Collectelements("A"), TDataXStorage::kMaxElements - 1);
+  EXPECT_EQ(storage_.GetTagValueAsInt(19998, "n", -1), 19998);
+  EXPECT_EQ(storage_.Collectelements("Last"), 0);
+}
+
 TEST_F(DataXReaderTest, ValueOverSeveralLinesIsJoinedWithoutSeparator) {
   TDataXStorage& storage =
       openElement({"     <long> abc", "def", "ghi </long>", "     <after> 1 </after>"});
