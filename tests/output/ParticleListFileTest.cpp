@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "output/tParticleListFile.h"
+#include "platform/DateTime.h"
+#include "platform/IoError.h"
+#include "platform/Numbers.h"
+#include "transport/RunFixture.h"
+
+namespace drovelin {
+namespace {
+
+const std::string kHeader(tParticleListFile::kHeaderLine);
+
+TEST(ParticleListNumbers, SeventeenDecimalsMatchThePlatformForm) {
+  const double values[] = {12.5,
+                           0.0,
+                           -0.0,
+                           1.0,
+                           -1.0,
+                           0.1,
+                           1.0 / 3.0,
+                           -2.0 / 3.0,
+                           123.456,
+                           -0.000123456789012345678,
+                           0.000123456,
+                           99999.123456789,
+                           1e-17,
+                           -1e-17,
+                           4e-18,
+                           -4e-18,
+                           6e-18,
+                           5e-324,
+                           0.99999999999999999,
+                           1e16,
+                           99999999999999984.0,
+                           1e17,
+                           -2.5e20,
+                           std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (const double value : values) {
+    std::string text = "x";
+    tParticleListFile::appendDecimals17(text, value);
+    EXPECT_EQ(text.substr(1), platform::formatDecimals17(value)) << value;  // appended
+  }
+}
+
+// An arrived particle with every field of a record set.
+tParticle arrivedParticle(double aElapsedSeconds, double aWEmitter) {
+  const TZDXFile header = test::uniformHeader(10, 10, 5);
+  tParticle particle(2, 3, 1, true, header, test::kReleaseTime, tRandomStream(1, 1));
+  particle.fOriginPosMeter = {5.25, 7.0, 3.125};
+  particle.fTravelDistance = 12.5;
+  particle.fTimeUntilHit =
+      platform::incMilliSecond(particle.fStartTime, -std::llround(aElapsedSeconds * 1000));
+  particle.fWEmitter = aWEmitter;
+  particle.fWDetector = 0.25;
+  particle.fTargetPosGrid = {4, 5, 0};
+  particle.fTargetPosMeter = {9.5, 10.75, 0.5};
+  particle.fMetTarget = true;
+  particle.fInModel = false;
+  return particle;
+}
+
+struct RecordCase {
+  const char* name;
+  double elapsedSeconds;
+  double wEmitter;
+  const char* record;
+};
+
+const RecordCase kRecordCases[] = {
+    {"MeanVelocityOverWholeSeconds", 5.0, 0.5,
+     "7;2;3;1;5.25000000000000000;7.00000000000000000;3.12500000000000000;12.50000000000000000;5;"
+     "2.50000000000000000;0.50000000000000000;0.25000000000000000;0.50000000000000000;4;5;0;"
+     "9.50000000000000000;10.75000000000000000;0.50000000000000000\r\n"},
+    {"UnderASecondHasNoElapsedTimeNorVelocity", 0.9, 0.5,
+     "7;2;3;1;5.25000000000000000;7.00000000000000000;3.12500000000000000;12.50000000000000000;0;"
+     "0.00000000000000000;0.50000000000000000;0.25000000000000000;0.50000000000000000;4;5;0;"
+     "9.50000000000000000;10.75000000000000000;0.50000000000000000\r\n"},
+    {"NegativeTakeOffGivesANegativeRatio", 2.0, -0.125,
+     "7;2;3;1;5.25000000000000000;7.00000000000000000;3.12500000000000000;12.50000000000000000;2;"
+     "6.25000000000000000;-0.12500000000000000;0.25000000000000000;-2.00000000000000000;4;5;0;"
+     "9.50000000000000000;10.75000000000000000;0.50000000000000000\r\n"},
+};
+
+class ParticleListRecords : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(ParticleListRecords, WritesNineteenFieldsSeparatedBySemicolons) {
+  const RecordCase& c = GetParam();
+  std::string record;
+  tParticleListFile::appendRecord(record, 7, arrivedParticle(c.elapsedSeconds, c.wEmitter));
+  EXPECT_EQ(record, c.record);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ParticleListRecords, testing::ValuesIn(kRecordCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+std::string recordOf(std::int64_t aParticleNr, const tParticle& aParticle) {
+  std::string record;
+  tParticleListFile::appendRecord(record, aParticleNr, aParticle);
+  return record;
+}
+
+TEST(ParticleListFile, EachCallAddsAHeaderLineAndTheArrivalsNumberedByListPosition) {
+  test::TempDir dir;
+  const tParticleListFile list(dir.path() / "ParticleList_x.csv");
+  tParticle travelling = arrivedParticle(5.0, 0.5);
+  travelling.fMetTarget = false;
+  travelling.fInModel = true;
+  const tParticle first = arrivedParticle(5.0, 0.5);
+  const tParticle second = arrivedParticle(3.0, -0.25);
+
+  EXPECT_EQ(list.append({travelling, first, travelling, second}), 2);
+  EXPECT_EQ(list.append({travelling}), 0);
+  EXPECT_EQ(list.append({second}), 1);
+
+  EXPECT_EQ(test::readFile(list.path()), kHeader + "\r\n" + recordOf(1, first) +
+                                             recordOf(3, second) + kHeader + "\r\n" + kHeader +
+                                             "\r\n" + recordOf(0, second));
+  // A new file is written under a temporary name first; none may be left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(ParticleListFile, ListsLargerThanOneBlockArriveWhole) {
+  test::TempDir dir;
+  const tParticleListFile list(dir.path() / "ParticleList_large.csv");
+  const std::vector<tParticle> particles(6000, arrivedParticle(5.0, 0.5));
+  EXPECT_EQ(list.append(particles), 6000);
+  std::string expected = kHeader + "\r\n";
+  for (std::int64_t n = 0; n < 6000; ++n) expected += recordOf(n, particles[0]);
+  EXPECT_EQ(test::readFile(list.path()), expected);
+}
+
+TEST(ParticleListFile, AFileThatCannotBeWrittenGivesAnErrorNamingIt) {
+  test::TempDir dir;
+  const std::filesystem::path path = dir.path() / "missing" / "ParticleList_x.csv";
+  try {
+    tParticleListFile(path).append({arrivedParticle(5.0, 0.5)});
+    FAIL() << "no error";
+  } catch (const platform::IoError& error) {
+    EXPECT_EQ(error.path(), path);
+    EXPECT_NE(std::string(error.what()).find("ParticleList_x.csv"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace drovelin

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "output/RunLog.h"
+#include "platform/DateTime.h"
+#include "platform/IoError.h"
+#include "transport/RunFixture.h"
+
+namespace drovelin {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(RunLogHeader, ListsTheSettingsInGeneralFormWithTheDecimalSeparatorInForce) {
+  const tDetector detector{10.5, 100.0, 0.25, 3.0, 0.0, 1e-5};
+  const Lines expectedTail = {"Particles traced: 6000000", "Output interval [s]: 600",
+                              "Simulation duration [s]: 1200", "Date;Time;TotalParticles"};
+  {
+    test::FormatSettingsGuard settings(platform::FormatSettings::usEnglishOutput());
+    const Lines lines = runLogHeaderLines(detector, 6000000, 600, 1200);
+    EXPECT_EQ(lines[0],
+              "Detector xMin: 10.5 Detector xMax: 100 Detector yMin: 0.25 Detector yMax: 3 "
+              "Detector zMin: 0 Detector zMax: 1E-5");
+    EXPECT_EQ(Lines(lines.begin() + 1, lines.end()), expectedTail);
+  }
+  test::FormatSettingsGuard settings(test::dayFirstSettings());
+  EXPECT_EQ(runLogHeaderLines(detector, 6000000, 600, 1200)[0],
+            "Detector xMin: 10,5 Detector xMax: 100 Detector yMin: 0,25 Detector yMax: 3 "
+            "Detector zMin: 0 Detector zMax: 1E-5");
+}
+
+TEST(RunLogInterval, WritesDateTimeAndReleasedParticlesWithTheSettingsInForce) {
+  const platform::TDateTime time = platform::encodeDateTime(2018, 6, 21, 5, 50, 0);
+  {
+    test::FormatSettingsGuard settings(platform::FormatSettings::usEnglishOutput());
+    EXPECT_EQ(runLogIntervalLine(time, 1500000), "2018-06-21;5:50:00 AM;1500000");
+  }
+  test::FormatSettingsGuard settings(test::dayFirstSettings());
+  EXPECT_EQ(runLogIntervalLine(time, 7), "21.06.2018;05:50:00;7");
+}
+
+struct ElapsedCase {
+  const char* name;
+  std::int64_t milliseconds;
+  const char* numbers;
+};
+
+const ElapsedCase kElapsedCases[] = {
+    {"HoursMinutesSecondsTruncated", (2 * 3600 + 3 * 60 + 4) * 1000 + 500,
+     "2 hour(s), 3 minute(s), 4 second(s)"},
+    {"HoursAreNotWrappedAtADay", 25 * 3600 * 1000, "25 hour(s), 0 minute(s), 0 second(s)"},
+    {"UnderASecond", 999, "0 hour(s), 0 minute(s), 0 second(s)"},
+    {"EndBeforeStartCountsTheDistance", -(3600 + 61) * 1000, "1 hour(s), 1 minute(s), 1 second(s)"},
+};
+
+class ElapsedCases : public testing::TestWithParam<ElapsedCase> {};
+
+TEST_P(ElapsedCases, CountsWholeUnitsOfTheDistanceInMilliseconds) {
+  const ElapsedCase& c = GetParam();
+  const platform::TDateTime start = platform::encodeDateTime(2018, 6, 21, 12, 0, 0);
+  EXPECT_EQ(elapsedTimeLine(start, platform::incMilliSecond(start, c.milliseconds)),
+            std::string(c.numbers) + " elapsed since start of the simulation");
+}
+
+INSTANTIATE_TEST_SUITE_P(Durations, ElapsedCases, testing::ValuesIn(kElapsedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunLogClosing, SummarisesTheRunBetweenFrames) {
+  const platform::TDateTime start = platform::encodeDateTime(2018, 6, 21, 12, 0, 0);
+  const platform::TDateTime end = platform::incMilliSecond(start, 65000);
+  const std::string frame(54, '*');
+  const std::string elapsed =
+      "0 hour(s), 1 minute(s), 5 second(s) elapsed since start of the simulation";
+  EXPECT_EQ(runLogClosingLines({start, end, 42, 1500, false}),
+            (Lines{frame, "Simulation finished!", elapsed,
+                   "Total amount of particles through emitter: 42",
+                   "Total amount of particles simulated: 1500", frame}));
+  EXPECT_EQ(runLogClosingLines({start, end, 42, 1500, true})[1], "Simulation stopped by the user!");
+}
+
+TEST(RunLogFile, ReplacesTheFileWithCrLfLines) {
+  test::TempDir dir;
+  saveRunLog(dir.path(), {"first"});
+  saveRunLog(dir.path(), {"Date;Time;TotalParticles", "2018-06-21;5:50:00 AM;5"});
+  std::ifstream file(dir.path() / "logFile.log", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}),
+            "Date;Time;TotalParticles\r\n2018-06-21;5:50:00 AM;5\r\n");
+}
+
+TEST(RunLogFile, AFolderThatCannotBeWrittenGivesAnErrorNamingTheFile) {
+  test::TempDir dir;
+  try {
+    saveRunLog(dir.path() / "missing", {"line"});
+    FAIL() << "no error";
+  } catch (const platform::IoError& error) {
+    EXPECT_EQ(error.path(), dir.path() / "missing" / "logFile.log");
+  }
+}
+
+}  // namespace
+}  // namespace drovelin
