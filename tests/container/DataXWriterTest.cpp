@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "container/UDataXStorage.h"
 #include "platform/IoError.h"
 #include "tests/container/ContainerTestSupport.h"
@@ -145,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DataXWriterTest, HundredAndFirstTagReplacesTheHundredth) {
   std::vector<std::int32_t> results;
   const auto lines = writtenLines([&results](TDataXStorage& w) {
-    for (int t = 1; t <= 101; ++t) results.push_back(w.AddTagAsInt("t" + std::to_string(t), t));
+    for (int t = 1; t <= 101; ++t) results.push_back(w.AddTagAsInt(fmt::format("t{}", t), t));
   });
   EXPECT_EQ(results[0], 1);
   EXPECT_EQ(results[99], 100);
