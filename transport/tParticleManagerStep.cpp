@@ -39,8 +39,9 @@ std::uint8_t classOfCell(std::int64_t aObjectCode, double aEmitterValue) {
   return aEmitterValue != 0.0 ? kCellEmitter : kCellOther;
 }
 
+// Written without a branch so that loops over it vectorise: x + 0.0 is x for any distance.
 double distanceFromSquare(double aSquaredDistance) {
-  return aSquaredDistance == 0.0 ? kDistanceFloor : std::sqrt(aSquaredDistance);
+  return std::sqrt(aSquaredDistance) + (aSquaredDistance == 0.0 ? kDistanceFloor : 0.0);
 }
 
 // One standard normal deviate by the polar method, carried in single precision as a deviate
@@ -85,6 +86,47 @@ double subStepLength(double aTimeScale, double dt_3d, double aRemaining, double 
 
 double squared(double aValue) {
   return aValue * aValue;
+}
+
+// A stencil's cells padded to a whole number of four-wide vectors.
+constexpr int kStencilPadded = 28;
+
+// The stencil's square roots and divisions keep the divider busier than anything else in a
+// run, so these two loops are written for the compiler to do them two or four at a time (four
+// on processors with AVX2); each lane rounds exactly as a single operation would, so every
+// processor computes the same weights. Nothing reads errno after a mathematical function in the
+// step, which lets the square roots vectorise.
+//
+// Turns the squared distances of aCount participating cells (padded with ones) into their
+// inverse distances divided by the sum of those, in place; a squared distance of exactly 0
+// takes the distance floor.
+__attribute__((target_clones("avx2", "default"))) void normaliseInverseDistances(double* aValues,
+                                                                                 int aCount) {
+  for (int n = 0; n < kStencilPadded; ++n) aValues[n] = 1.0 / distanceFromSquare(aValues[n]);
+  double sum = 0.0;
+  for (int n = 0; n < aCount; ++n) sum += aValues[n];
+  for (int n = 0; n < kStencilPadded; ++n) aValues[n] /= sum;
+}
+
+// Four doubles that the compiler keeps in the widest registers the clone allows.
+using tDouble4 = double __attribute__((vector_size(32)));
+
+// The weighted sum of the cells' samples, in the order of the cells. Each lane carries one
+// quantity, so every quantity is summed in that order exactly as a scalar sum would be.
+__attribute__((target_clones("avx2", "default"))) tCellSample weightedSum(
+    const double* aWeights, const tCellSample* const* aCells, int aCount) {
+  tDouble4 windAndEnergy{};            // u, v, w, e
+  tDouble4 dissipationAndGradients{};  // eps, gx, gy, gz
+  for (int n = 0; n < aCount; ++n) {
+    const double w = aWeights[n];
+    const tDouble4 weight{w, w, w, w};
+    const tCellSample& cell = *aCells[n];
+    windAndEnergy += weight * tDouble4{cell.u, cell.v, cell.w, cell.e};
+    dissipationAndGradients += weight * tDouble4{cell.eps, cell.gx, cell.gy, cell.gz};
+  }
+  return {windAndEnergy[0],           windAndEnergy[1],           windAndEnergy[2],
+          windAndEnergy[3],           dissipationAndGradients[0], dissipationAndGradients[1],
+          dissipationAndGradients[2], dissipationAndGradients[3]};
 }
 
 }  // namespace
@@ -281,38 +323,24 @@ tCellSample tParticleManager::stencilMean(const tPosGrid& aCell, const tPosMeter
   const std::size_t own = fObject_Ar.offset(aCell.i, aCell.j, aCell.k);
   const auto columnStride = static_cast<std::ptrdiff_t>(fCurrZDXFile.GridsJ) * fCurrZDXFile.GridsK;
   const auto rowStride = static_cast<std::ptrdiff_t>(fCurrZDXFile.GridsK);
-  double weights[27];
+  // Squared distances of the participating cells first, turned into weights in place.
+  alignas(32) double weights[kStencilPadded];
   const tCellSample* cells[27];
   int participants = 0;
-  double weightSum = 0.0;
   for (std::int32_t dk = aLowestLayerOffset; dk <= aHighestLayerOffset; ++dk) {
     for (std::int32_t di = -1; di <= 1; ++di) {
       for (std::int32_t dj = -1; dj <= 1; ++dj) {
         const std::size_t cell = own + di * columnStride + dj * rowStride + dk;
         if (cell != own && fCellClass[cell] == kCellObstacle) continue;
-        const double weight = 1.0 / distanceFromSquare(dx2[di + 1] + dy2[dj + 1] + dz2[dk + 1]);
-        weights[participants] = weight;
+        weights[participants] = dx2[di + 1] + dy2[dj + 1] + dz2[dk + 1];
         cells[participants] = &fCellSamples[cell];
-        weightSum += weight;
         ++participants;
       }
     }
   }
-
-  tCellSample mean;
-  for (int n = 0; n < participants; ++n) {
-    const double weight = weights[n] / weightSum;
-    const tCellSample& cell = *cells[n];
-    mean.u += weight * cell.u;
-    mean.v += weight * cell.v;
-    mean.w += weight * cell.w;
-    mean.e += weight * cell.e;
-    mean.eps += weight * cell.eps;
-    mean.gx += weight * cell.gx;
-    mean.gy += weight * cell.gy;
-    mean.gz += weight * cell.gz;
-  }
-  return mean;
+  std::fill(weights + participants, weights + kStencilPadded, 1.0);
+  normaliseInverseDistances(weights, participants);
+  return weightedSum(weights, cells, participants);
 }
 
 double tParticleManager::subgridFraction(std::int32_t k, double z) const {
