@@ -425,8 +425,9 @@ TEST(BatchedRun, OneAndTwoThreadsWriteIdenticalFootprintsWithAFixedSeed) {
     std::map<std::string, std::string> outputs;
     for (const std::string& name : model.outputFiles()) {
       std::string content = model.read(name);
-      // The text output records when it was written; compare its fields only.
+      // Text output and header record when they were written; compare what follows.
       if (name.ends_with(".xml")) content = content.substr(content.find("<metaData>"));
+      if (name.ends_with(".ZDX")) content = content.substr(content.find("</revisiondate>"));
       if (name != "logFile.log") outputs[name] = content;
     }
     return outputs;
