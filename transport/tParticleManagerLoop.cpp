@@ -1,5 +1,7 @@
 // The run loops of the particle manager: the batched main loop, the unbatched loop and the
 // bookkeeping they share.
+#include <omp.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -198,15 +200,26 @@ void tParticleManager::loadFieldsWithMessages() {
 
 void tParticleManager::releaseParticles(std::int64_t aCount, bool aTagWithInterval) {
   if (aCount <= 0) return;
-  fParticleList.reserve(fParticleList.size() + static_cast<std::size_t>(aCount));
-  for (std::int64_t n = 0; n < aCount; ++n) {
-    tParticle& particle = fParticleList.emplace_back(fDetector, false, fCurrZDXFile, fActSimTime,
-                                                     particleRandomStream(fTotalEmittedParticles));
+  const auto first = static_cast<std::int64_t>(fParticleList.size());
+  const std::int64_t firstRelease = fTotalEmittedParticles;
+  const auto create = [&](std::int64_t n) {
+    tParticle particle(fDetector, false, fCurrZDXFile, fActSimTime,
+                       particleRandomStream(firstRelease + n));
     if (aTagWithInterval) particle.fLoopIdx = fBatchLoopIdx;
     // A release point outside the domain leaves the particle listed but out of the model.
     particle.calcGridFromMeters(fLocator);
-    ++fTotalEmittedParticles;
+    return particle;
+  };
+  // Creating a particle costs as much as dozens of sub-steps, and a pass creates up to a million:
+  // the pool shares the work. Each particle depends on its release number only, so the list is
+  // the same for any number of threads.
+  fParticleList.resize(static_cast<std::size_t>(first + aCount), create(0));
+  const int threads = fThreadCount > 0 ? fThreadCount : omp_get_max_threads();
+#pragma omp parallel for num_threads(threads) schedule(static)
+  for (std::int64_t n = 1; n < aCount; ++n) {
+    fParticleList[static_cast<std::size_t>(first + n)] = create(n);
   }
+  fTotalEmittedParticles += aCount;
 }
 
 void tParticleManager::tracePass(std::int64_t aFirstIdx, std::int64_t aEndIdx,
