@@ -1,0 +1,396 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "cli/CliProcess.h"
+#include "modeldata/ScratchDir.h"
+#include "modeldata/u_ZDXFile.h"
+#include "transport/u_tTraOutFile.h"
+
+namespace drovelin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CliResult;
+using test::runCli;
+using test::splitLines;
+using Lines = std::vector<std::string>;
+
+constexpr int kParticles = 4000;
+constexpr int kGridsI = 10, kGridsJ = 8, kGridsK = 5;
+
+const char* const kListHeader =
+    "ParticleNr;OriginI;OriginJ;OriginK;OriginX;OriginY;OriginZ;TravelDistance[m];"
+    "TimeElapsed[s];MeanVelocity[m/s];w_TakeOff;w_Detector;DetecDivTakeOff;TargetI;TargetJ;"
+    "TargetK;TargetX;TargetY;TargetZ";
+
+// The demo model's header holds 23.06.2015 14:00:00 and the project "Drovelin demo". The first
+// names use the neutral "C" date forms; writing the first footprint output switches the process
+// to the US English forms for the rest of the run, as the desktop program does.
+const std::set<std::string> kOutputNames = {
+    "ParticleList_2015-06-23 14.00.00_Drovelin demo.csv",
+    "VirtPart_Drovelin demo_2015-06-23 13.59.55.ZDX",
+    "VirtPart_Drovelin demo_2015-06-23 13.59.55.ZDT",
+    "Drovelin demo_2015-06-23 1.59.55 PM_packed.xml",
+    "ParticleList_2015-06-23 1.59.55 PM_Drovelin demo.csv",
+    "VirtPart_Drovelin demo_2015-06-23 1.59.50 PM.ZDX",
+    "VirtPart_Drovelin demo_2015-06-23 1.59.50 PM.ZDT",
+    "Drovelin demo_2015-06-23 1.59.50 PM_packed.xml",
+    "logFile.log",
+};
+const char* const kLastFootprint = "VirtPart_Drovelin demo_2015-06-23 1.59.50 PM";
+const char* const kLastTextOutput = "Drovelin demo_2015-06-23 1.59.50 PM_packed.xml";
+
+std::string readFile(const fs::path& aPath) {
+  std::ifstream file(aPath, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+std::vector<std::string> fields(const std::string& aLine) {
+  std::vector<std::string> result;
+  std::size_t start = 0;
+  for (std::size_t end; (end = aLine.find(';', start)) != std::string::npos; start = end + 1) {
+    result.push_back(aLine.substr(start, end - start));
+  }
+  result.push_back(aLine.substr(start));
+  return result;
+}
+
+// A small flat model whose ground emits everywhere, with a project for a two-interval run, in
+// its own folder; each run writes into <folder>/model/trajectory.
+CliResult makeProject(const fs::path& aFolder, const std::vector<std::string>& aNewOptions) {
+  fs::create_directories(aFolder);
+  const CliResult model =
+      runCli(aFolder, {"make-model", (aFolder / "model/atm/Flat.ZDX").string(), "--preset", "flat",
+                       "--nx", std::to_string(kGridsI), "--ny", std::to_string(kGridsJ), "--nz",
+                       std::to_string(kGridsK)});
+  EXPECT_EQ(model.exitCode, 0) << model.err;
+  std::vector<std::string> args = {"new", (aFolder / "model/atm/Flat.ZDX").string(), "-o",
+                                   (aFolder / "proj").string()};
+  args.insert(args.end(), aNewOptions.begin(), aNewOptions.end());
+  return runCli(aFolder, args);
+}
+
+const std::vector<std::string> kSmallRun = {"--particles",
+                                            std::to_string(kParticles),
+                                            "--interval",
+                                            "5",
+                                            "--duration",
+                                            "10",
+                                            "--box",
+                                            "14",
+                                            "16",
+                                            "6",
+                                            "10",
+                                            "3",
+                                            "5"};
+
+class CliRun : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root = fs::temp_directory_path() / ("drovelin_cli_run_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    for (const char* copy : {"two", "one"}) {
+      const CliResult project = makeProject(root / copy, kSmallRun);
+      EXPECT_EQ(project.exitCode, 0) << project.err;
+    }
+    twoThreads =
+        runCli(root, {"run", (root / "two/proj.tra").string(), "--seed", "7", "--threads", "2"});
+    oneThread =
+        runCli(root, {"run", (root / "one/proj.tra").string(), "--seed", "7", "--threads", "1"});
+  }
+  static void TearDownTestSuite() { fs::remove_all(root); }
+
+  static fs::path outputs(const char* aCopy = "two") { return root / aCopy / "model/trajectory"; }
+
+  struct ParticleLists {
+    std::int64_t records = 0;
+    double fluxSum = 0;           // the sum of |DetecDivTakeOff|
+    double concentrationSum = 0;  // the sum of 1 / |w_TakeOff|
+  };
+  static ParticleLists particleLists() {
+    ParticleLists lists;
+    for (const auto& entry : fs::directory_iterator(outputs())) {
+      if (entry.path().filename().string().rfind("ParticleList_", 0) != 0) continue;
+      const Lines lines = splitLines(readFile(entry.path()));
+      EXPECT_EQ(lines.at(0), kListHeader) << entry.path();
+      for (std::size_t n = 1; n < lines.size(); ++n) {
+        const std::vector<std::string> columns = fields(lines[n]);
+        EXPECT_EQ(columns.size(), 19u) << lines[n];
+        ++lists.records;
+        lists.fluxSum += std::fabs(std::stod(columns.at(12)));
+        lists.concentrationSum += 1.0 / std::fabs(std::stod(columns.at(10)));
+      }
+    }
+    return lists;
+  }
+
+  static double fieldTotal(const tTraOutFile& aOutput, const std::string& aName) {
+    for (const tOut2D& field : aOutput.fOutList) {
+      if (field.fName != aName) continue;
+      double total = 0;
+      for (const auto& column : field.fData) {
+        for (double value : column) total += value;
+      }
+      return total;
+    }
+    ADD_FAILURE() << "no field " << aName;
+    return 0;
+  }
+
+  static tTraOutFile lastTextOutput(const char* aCopy = "two") {
+    tTraOutFile output;
+    output.LoadFromFile((outputs(aCopy) / kLastTextOutput).string());
+    return output;
+  }
+
+  // "Total amount of particles through emitter: N" of the run's own summary.
+  static std::int64_t arrivalsReported(const CliResult& aRun) {
+    std::smatch match;
+    static const std::regex pattern("\nTotal amount of particles through emitter: (\\d+)\n");
+    EXPECT_TRUE(std::regex_search(aRun.out, match, pattern)) << aRun.out;
+    return match.empty() ? -1 : std::stoll(match[1]);
+  }
+
+  static inline fs::path root;
+  static inline CliResult twoThreads;
+  static inline CliResult oneThread;
+};
+
+TEST_F(CliRun, WritesEveryOutputOfBothIntervals) {
+  ASSERT_EQ(twoThreads.exitCode, 0) << twoThreads.err;
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(outputs())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, kOutputNames);
+}
+
+TEST_F(CliRun, FootprintPairHasItsHeaderAndSixteenVariables) {
+  const fs::path base = outputs() / kLastFootprint;
+  TZDXFile header;
+  ASSERT_EQ(header.ReadFile(base.string() + ".ZDX"), 0);
+  EXPECT_EQ(header.filetype, 2);
+  EXPECT_EQ(header.fileContent, fcRadiation);
+  EXPECT_EQ(header.SpatialDimensions, 3);
+  EXPECT_EQ(header.DataPerVariable, 1);
+  EXPECT_EQ(header.Title, "Virtual Particles");
+  EXPECT_EQ(header.projectname, "Drovelin demo");
+  // Written, never read back.
+  EXPECT_NE(readFile(base.string() + ".ZDX").find("<licenseholder> WVB </licenseholder>"),
+            std::string::npos);
+  EXPECT_EQ(header.simdate, "2015-06-23");
+  EXPECT_EQ(header.simtime, "1:59:50 PM");
+  EXPECT_EQ(header.Sunposition, -999.0f);
+  EXPECT_EQ(header.GridsI, kGridsI);
+  EXPECT_EQ(header.GridsJ, kGridsJ);
+  EXPECT_EQ(header.GridsK, kGridsK);
+  EXPECT_EQ(header.sizedx, std::vector<float>(kGridsI, 2.0f));
+  EXPECT_EQ(header.numberVars, 16);
+  EXPECT_EQ(header.nameVars.size(), 16u);
+  EXPECT_EQ(fs::file_size(base.string() + ".ZDT"),
+            std::uintmax_t{16} * kGridsI * kGridsJ * kGridsK * sizeof(float));
+}
+
+TEST_F(CliRun, TextOutputHasTheDocumentStructure) {
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_file((outputs() / kLastTextOutput).c_str()));
+  const pugi::xml_node root = document.document_element();
+  EXPECT_STREQ(root.name(), "XML");
+  Lines sections;
+  for (const pugi::xml_node& node : root.children()) sections.push_back(node.name());
+  EXPECT_EQ(sections,
+            (Lines{"header", "metaData", "modelGeometry", "detectorInfo", "data_1d", "data_2d"}));
+  EXPECT_STREQ(root.child("header").child_value("fileType"), "Drovelin TextOut");
+  EXPECT_STREQ(root.child("metaData").child_value("project"), "Drovelin demo");
+  EXPECT_STREQ(root.child("modelGeometry").child_value("gridsI"), "10");
+  EXPECT_STREQ(root.child("detectorInfo").child_value("zMax"), "5");
+  Lines fieldNames;
+  for (const pugi::xml_node& field : root.child("data_2d").children()) {
+    fieldNames.push_back(field.name());
+    EXPECT_EQ(std::distance(field.children("data").begin(), field.children("data").end()),
+              kGridsI * kGridsJ);
+  }
+  EXPECT_EQ(fieldNames, (Lines{"avgVaporFlx", "srcLocation", "flxFootprint", "conFootprint"}));
+}
+
+TEST_F(CliRun, RunLogRecordsSettingsIntervalsAndTotals) {
+  const Lines log = splitLines(readFile(outputs() / "logFile.log"));
+  const std::string stars(54, '*');
+  ASSERT_EQ(log.size(), 13u);
+  EXPECT_EQ(Lines(log.begin(), log.begin() + 7),
+            (Lines{"Detector xMin: 14 Detector xMax: 16 Detector yMin: 6 Detector yMax: 10 "
+                   "Detector zMin: 3 Detector zMax: 5",
+                   "Particles traced: 4000", "Output interval [s]: 5",
+                   "Simulation duration [s]: 10", "Date;Time;TotalParticles",
+                   "2015-06-23;1:59:55 PM;4000", "2015-06-23;1:59:50 PM;4000"}));
+  EXPECT_EQ(log[7], stars);
+  EXPECT_EQ(log[8], "Simulation finished!");
+  EXPECT_TRUE(std::regex_match(
+      log[9], std::regex("0 hour\\(s\\), 0 minute\\(s\\), \\d+ second\\(s\\) elapsed since start "
+                         "of the simulation")))
+      << log[9];
+  EXPECT_EQ(log[10], "Total amount of particles through emitter: " +
+                         std::to_string(arrivalsReported(twoThreads)));
+  EXPECT_EQ(log[11], "Total amount of particles simulated: 4000");
+  EXPECT_EQ(log[12], stars);
+}
+
+TEST_F(CliRun, SourceLocationsParticleListsAndReportedArrivalsAgree) {
+  const ParticleLists lists = particleLists();
+  const tTraOutFile output = lastTextOutput();
+  EXPECT_GT(lists.records, 0);
+  EXPECT_LT(lists.records, kParticles);  // some leave the model: not a trivial run
+  EXPECT_EQ(lists.records, arrivalsReported(twoThreads));
+  EXPECT_EQ(fieldTotal(output, "srcLocation"), static_cast<double>(lists.records));
+}
+
+TEST_F(CliRun, FootprintsAreTwoOverTheReleasedParticlesTimesTheSums) {
+  const ParticleLists lists = particleLists();
+  const tTraOutFile output = lastTextOutput();
+  const double flux = 2.0 / kParticles * lists.fluxSum;
+  const double concentration = 2.0 / kParticles * lists.concentrationSum;
+  EXPECT_NEAR(fieldTotal(output, "flxFootprint"), flux, 1e-9 * flux);
+  EXPECT_NEAR(fieldTotal(output, "conFootprint"), concentration, 1e-9 * concentration);
+}
+
+TEST_F(CliRun, MessagesOnStandardOutputStatisticsLastOnStandardError) {
+  const Lines out = splitLines(twoThreads.out);
+  ASSERT_GT(out.size(), 10u);
+  EXPECT_EQ(out[0], std::string(54, '*'));
+  EXPECT_EQ(out[1].rfind("Simulation started: ", 0), 0u);
+  EXPECT_EQ(out[out.size() - 5].rfind("Simulation finished: ", 0), 0u);
+  EXPECT_EQ(out.back(), std::string(54, '*'));
+
+  const Lines err = splitLines(twoThreads.err);
+  ASSERT_FALSE(err.empty());
+  EXPECT_TRUE(std::regex_match(err.back(),
+                               std::regex("run statistics: 4000 particles released, [1-9]\\d* "
+                                          "sub-steps, tracing \\d+\\.\\d{3} s, \\d+\\.\\d ns per "
+                                          "sub-step per thread \\(2 threads\\)")))
+      << err.back();
+}
+
+TEST_F(CliRun, OneAndTwoThreadsWriteTheSameFootprints) {
+  ASSERT_EQ(oneThread.exitCode, 0) << oneThread.err;
+  EXPECT_EQ(arrivalsReported(oneThread), arrivalsReported(twoThreads));
+  const tTraOutFile one = lastTextOutput("one");
+  const tTraOutFile two = lastTextOutput("two");
+  ASSERT_EQ(one.fOutList.size(), two.fOutList.size());
+  for (std::size_t f = 0; f < one.fOutList.size(); ++f) {
+    EXPECT_EQ(one.fOutList[f].fData, two.fOutList[f].fData) << one.fOutList[f].fName;
+  }
+  const std::string zdt = std::string(kLastFootprint) + ".ZDT";
+  EXPECT_TRUE(readFile(outputs("one") / zdt) == readFile(outputs("two") / zdt));
+}
+
+struct RunFailureCase {
+  const char* name;
+  // Prepares the scratch folder and gives the project to run.
+  std::function<std::string(const fs::path&)> prepare;
+  std::vector<std::string> onStandardError;
+  std::string onStandardOutput;
+};
+
+class RunFailures : public testing::TestWithParam<RunFailureCase> {};
+
+TEST_P(RunFailures, ExitNonZeroWithAClearMessageAndWriteNothing) {
+  ScratchDir dir;
+  const RunFailureCase& c = GetParam();
+  const std::string project = c.prepare(dir.root());
+  const CliResult run = runCli(dir.root(), {"run", project});
+  EXPECT_EQ(run.exitCode, 1);
+  for (const std::string& text : c.onStandardError) {
+    EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+  }
+  EXPECT_NE(run.out.find(c.onStandardOutput), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(dir.root() / "model/trajectory"));
+}
+
+std::string projectWith(const fs::path& aFolder, std::vector<std::string> aOptions) {
+  const CliResult made = makeProject(aFolder, aOptions);
+  EXPECT_EQ(made.exitCode, 0) << made.err;
+  return (aFolder / "proj.tra").string();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliRun, RunFailures,
+    testing::Values(
+        RunFailureCase{"MissingProject",
+                       [](const fs::path& aFolder) { return (aFolder / "none.tra").string(); },
+                       {"none.tra", "no such file"},
+                       ""},
+        RunFailureCase{"NotAProjectName",
+                       [](const fs::path& aFolder) { return (aFolder / "proj.txt").string(); },
+                       {"proj.txt", ".tra"},
+                       ""},
+        RunFailureCase{"ModelGone",
+                       [](const fs::path& aFolder) {
+                         const std::string project = projectWith(aFolder, {});
+                         fs::remove(aFolder / "model/atm/Flat.ZDX");
+                         return project;
+                       },
+                       {"Flat.ZDX", "does not exist"},
+                       ""},
+        // The run itself refuses, so the error block tells what happened.
+        RunFailureCase{"ZeroInterval",
+                       [](const fs::path& aFolder) {
+                         return projectWith(aFolder, {"--interval", "0", "--particles", "100"});
+                       },
+                       {"output interval", "run statistics: 0 particles released"},
+                       "** Thread raised exception in : [invalid_argument] The output interval "
+                       "must be at least 1 s; 0 s cannot divide a run  **"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliRunStop, CtrlCEndsTheRunBetweenPassesWithCompleteOutputs) {
+  ScratchDir dir;
+  // Many short intervals: the stop comes long before the last.
+  const std::string project =
+      projectWith(dir.root(), {"--particles", "2000", "--interval", "1", "--duration", "2000"});
+  test::CliProcess process(dir.root(), {"run", project, "--seed", "3"});
+  ASSERT_TRUE(process.waitForLineStartingWith("Calculating output 2 of 2000..."));
+  process.interrupt();
+  const CliResult run = process.finish();
+
+  EXPECT_EQ(run.exitCode, 130) << run.err;
+  EXPECT_NE(run.out.find("Simulation stopped by the user!"), std::string::npos);
+  const Lines log = splitLines(readFile(dir.root() / "model/trajectory/logFile.log"));
+  ASSERT_GE(log.size(), 12u);
+  EXPECT_EQ(log[log.size() - 5], "Simulation stopped by the user!");
+  const auto intervalLines = static_cast<std::size_t>(log.size() - 5 - 6);
+  EXPECT_LT(intervalLines, 2000u);
+
+  // Every interval the log counts left its outputs, whole, and nothing else is there.
+  std::size_t textOutputs = 0;
+  for (const auto& entry : fs::directory_iterator(dir.root() / "model/trajectory")) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with("_packed.xml")) {
+      ++textOutputs;
+      tTraOutFile output;
+      EXPECT_NO_THROW(output.LoadFromFile(entry.path().string())) << name;
+    } else {
+      EXPECT_TRUE(name.starts_with("VirtPart_") || name.starts_with("ParticleList_") ||
+                  name == "logFile.log")
+          << name;
+    }
+  }
+  EXPECT_EQ(textOutputs, intervalLines);
+  EXPECT_EQ(splitLines(run.err).back().rfind("run statistics: 2000 particles released", 0), 0u)
+      << run.err;
+}
+
+}  // namespace
+}  // namespace drovelin
