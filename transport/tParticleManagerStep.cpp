@@ -44,6 +44,16 @@ double distanceFromSquare(double aSquaredDistance) {
   return std::sqrt(aSquaredDistance) + (aSquaredDistance == 0.0 ? kDistanceFloor : 0.0);
 }
 
+// Rounds to single precision for certain. GCC 12 at -O2 and above drops a double-to-float-to-
+// double round trip when it vectorises neighbouring statements (the cast is lost, so the value
+// keeps double precision); handing the float through an SSE register as an opaque value keeps
+// the rounding.
+float roundedToSingle(double aValue) {
+  float rounded = static_cast<float>(aValue);
+  asm("" : "+x"(rounded));
+  return rounded;
+}
+
 // One standard normal deviate by the polar method, carried in single precision as a deviate
 // of mean 1. A draw that ends on s = 0 gives a value that is not a number, which fails the
 // bound test of the caller and is drawn again.
@@ -51,12 +61,12 @@ double polarDeviate(tRandomStream& aRandom) {
   float a = 0.0f;
   float s = 1.0f;
   while (!(s < 1.0f)) {
-    a = static_cast<float>(2.0 * aRandom.nextDouble() - 1.0);
+    a = roundedToSingle(2.0 * aRandom.nextDouble() - 1.0);
     const double b = 2.0 * aRandom.nextDouble() - 1.0;
-    s = static_cast<float>(static_cast<double>(a) * a + b * b);
+    s = roundedToSingle(static_cast<double>(a) * a + b * b);
   }
   const double s64 = s;
-  const auto deviate = static_cast<float>(a * std::sqrt(-2.0 * std::log(s64) / s64) + 1.0);
+  const float deviate = roundedToSingle(a * std::sqrt(-2.0 * std::log(s64) / s64) + 1.0);
   return static_cast<double>(deviate) - 1.0;
 }
 

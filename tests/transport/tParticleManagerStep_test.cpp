@@ -131,6 +131,8 @@ TEST(ParticleStep, FirstSubStepDrawsAStartVelocityWithoutLangevinUpdate) {
   for (double deviate : {p.fRG_u, p.fRG_v, p.fRG_w}) {
     EXPECT_GT(deviate, -5.0);
     EXPECT_LT(deviate, 5.0);
+    // A deviate of mean 1 held in single precision, from which 1 is subtracted.
+    EXPECT_EQ(static_cast<double>(static_cast<float>(deviate + 1.0)), deviate + 1.0);
   }
   EXPECT_EQ(p.fRG_u_old, p.fRG_u);
   EXPECT_EQ(p.fRG_w_old, p.fRG_w);
