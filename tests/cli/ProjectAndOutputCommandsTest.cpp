@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/CliProcess.h"
+#include "modeldata/ScratchDir.h"
+#include "project/u_tTRAFile.h"
+#include "transport/u_tTraOutFile.h"
+
+namespace drovelin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CliResult;
+using test::runCli;
+
+// A flat model of 10 x 8 x 5 cells of 2 m: 20 m by 16 m by 10 m.
+std::string writeModel(const ScratchDir& aDir) {
+  const std::string model = aDir.path("model/atm/Flat.ZDX");
+  const CliResult made = runCli(aDir.root(), {"make-model", model, "--preset", "flat", "--nx", "10",
+                                              "--ny", "8", "--nz", "5"});
+  EXPECT_EQ(made.exitCode, 0) << made.err;
+  return model;
+}
+
+TEST(CliNew, WritesTheProjectOfCreateNewProjectAndSaveProject) {
+  ScratchDir dir;
+  const std::string model = writeModel(dir);
+  // A name that already ends in .tra is kept as it is.
+  const CliResult run = runCli(dir.root(), {"new", model, "-o", dir.path("proj.tra")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ASSERT_TRUE(fs::exists(dir.path("proj.tra")));
+  EXPECT_NE(run.out.find("proj.tra"), std::string::npos);
+
+  tTRAFile project;
+  project.LoadFromFile(dir.path("proj.tra"));
+  EXPECT_EQ(project.ZDXFile(), model);
+  const tSensor& box = project.Detector();
+  EXPECT_EQ(std::vector<double>({box.fxMin, box.fxMax, box.fyMin, box.fyMax, box.fzMin, box.fzMax}),
+            std::vector<double>({9, 10, 7, 8, 4, 5}));
+  EXPECT_EQ(project.PartCount(), 6000000);
+  EXPECT_EQ(project.OutputInterval(), 600);
+  EXPECT_EQ(project.Duration(), 1200);
+}
+
+TEST(CliNew, OptionsSetBoxParticlesIntervalAndDuration) {
+  ScratchDir dir;
+  const std::string model = writeModel(dir);
+  const CliResult run =
+      runCli(dir.root(), {"new", model, "-o", dir.path("p"), "--box", "0", "20", "1.5", "2.25", "0",
+                          "0.5", "--particles", "1500", "--interval", "30", "--duration", "0"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  tTRAFile project;
+  project.LoadFromFile(dir.path("p.tra"));
+  const tSensor& box = project.Detector();
+  EXPECT_EQ(std::vector<double>({box.fxMin, box.fxMax, box.fyMin, box.fyMax, box.fzMin, box.fzMax}),
+            std::vector<double>({0, 20, 1.5, 2.25, 0, 0.5}));
+  EXPECT_EQ(project.PartCount(), 1500);
+  EXPECT_EQ(project.OutputInterval(), 30);
+  EXPECT_EQ(project.Duration(), 0);
+}
+
+struct NewFailureCase {
+  const char* name;
+  std::vector<std::string> options;
+  bool goodModel;
+  std::vector<std::string> onStandardError;
+};
+
+class CliNewFailures : public testing::TestWithParam<NewFailureCase> {};
+
+TEST_P(CliNewFailures, WriteNoProject) {
+  ScratchDir dir;
+  const NewFailureCase& c = GetParam();
+  const std::string model = c.goodModel ? writeModel(dir) : dir.write("bad.ZDX", "no header\r\n");
+  std::vector<std::string> args = {"new", model, "-o", dir.path("p")};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const CliResult run = runCli(dir.root(), args);
+  EXPECT_NE(run.exitCode, 0);
+  for (const std::string& text : c.onStandardError) {
+    EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(dir.path("p.tra")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliNew, CliNewFailures,
+    testing::Values(
+        NewFailureCase{"UnreadableHeader", {}, false, {"bad.ZDX", "not a ZDX model data header"}},
+        NewFailureCase{"BoxOutsideTheModel",
+                       {"--box", "0", "21", "0", "1", "0", "1"},
+                       true,
+                       {"along x", "0 to 20 m"}},
+        NewFailureCase{"BoxBelowTheGround",
+                       {"--box", "0", "1", "0", "1", "-1", "1"},
+                       true,
+                       {"along z", "0 to 10 m"}},
+        NewFailureCase{"IncompleteBox", {"--box", "0", "1", "0", "1"}, true, {"--box"}},
+        NewFailureCase{"NoParticles", {"--particles", "0"}, true, {"--particles"}},
+        NewFailureCase{"NegativeInterval", {"--interval", "-600"}, true, {"--interval"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Three columns and two rows of 10 m cells: F[0][.] = (1, 1), F[1][.] = (2, 0), F[2][.] = (0, 0).
+std::string writeTextOutput(const ScratchDir& aDir) {
+  tTraOutFile output;
+  output.fII = 3;
+  output.fJJ = 2;
+  output.fKK = 1;
+  output.fdx = {10, 10, 10};
+  output.fdy = {10, 10};
+  output.fdz = {2};
+  output.fOutList.push_back({"flxFootprint", "Flux Footprint", "", {{1, 1}, {2, 0}, {0, 0}}});
+  output.fOutList.push_back(
+      {"conFootprint", "Concentration Footprint", "", {{0.5, 0}, {1, 0.25}, {0, 0}}});
+  output.SaveToFile(aDir.path("run_packed.xml"));
+  return aDir.path("run_packed.xml");
+}
+
+struct ProfileCase {
+  const char* name;
+  std::vector<std::string> options;
+  const char* expected;
+};
+
+class CliProfile : public testing::TestWithParam<ProfileCase> {};
+
+TEST_P(CliProfile, PrintsThePointsNearestFirst) {
+  ScratchDir dir;
+  std::vector<std::string> args = {"profile", writeTextOutput(dir)};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  const CliResult run = runCli(dir.root(), args);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliProfile, CliProfile,
+    testing::Values(ProfileCase{"AlongXWithOffset",
+                                {"--field", "flxFootprint", "--axis", "x", "--offset", "5"},
+                                "distance_m,percent\n5,0\n15,50\n25,50\n"},
+                    ProfileCase{"LargeOffset",
+                                {"--field", "flxFootprint", "--axis", "x", "--offset", "25"},
+                                "distance_m,percent\n5,50\n"},
+                    // Letter case of the field name does not matter; the offset starts at 0.
+                    ProfileCase{"AlongY",
+                                {"--field", "CONFOOTPRINT", "--axis", "y"},
+                                "distance_m,percent\n10,14.2857142857143\n20,85.7142857142857\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliProfile, NamesTheFieldsThereAreForAnUnknownOne) {
+  ScratchDir dir;
+  const CliResult run =
+      runCli(dir.root(), {"profile", writeTextOutput(dir), "--field", "nope", "--axis", "x"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("flxFootprint, conFootprint"), std::string::npos) << run.err;
+}
+
+TEST(CliProfile, RejectsAFileThatIsNoTextOutput) {
+  ScratchDir dir;
+  const std::string file = dir.write("broken.xml", "<XML><modelGeometry>");
+  const CliResult run = runCli(dir.root(), {"profile", file, "--field", "a", "--axis", "y"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("broken.xml"), std::string::npos) << run.err;
+}
+
+TEST(CliExportCsv, WritesOneTablePerFieldIntoANewFolder) {
+  ScratchDir dir;
+  const CliResult run =
+      runCli(dir.root(), {"export-csv", writeTextOutput(dir), dir.path("csv/out")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(
+      dir.read("csv/out/flxFootprint.csv"),
+      "1,2.00000000000000000,0.00000000000000000\r\n1,0.00000000000000000,0.00000000000000000\r\n");
+  EXPECT_EQ(dir.read("csv/out/conFootprint.csv"),
+            "0.5,1.00000000000000000,0.00000000000000000\r\n0,0.25000000000000000,0."
+            "00000000000000000\r\n");
+}
+
+}  // namespace
+}  // namespace drovelin
