@@ -51,13 +51,13 @@ void tTerminalChannel::refreshProgress() {
 void tTerminalChannel::clearProgress() {
   std::lock_guard lock(fMutex);
   eraseLocked();
-  fLastProgress.reset();
+  fBarCleared = true;
 }
 
 void tTerminalChannel::drawLocked() {
-  if (!fDrawProgress || !fLastProgress) return;
+  if (!fDrawProgress || fBarCleared) return;
   fStatus << kEraseLine
-          << progressText(*fLastProgress, std::chrono::steady_clock::now() - fStarted, fColumns)
+          << progressText(fLastProgress, std::chrono::steady_clock::now() - fStarted, fColumns)
           << std::flush;
   fBarShown = true;
 }
@@ -76,18 +76,20 @@ double tTerminalChannel::workDone(const tRunProgress& aProgress) {
   return std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0);
 }
 
-std::string tTerminalChannel::progressText(const tRunProgress& aProgress,
+std::string tTerminalChannel::progressText(const std::optional<tRunProgress>& aProgress,
                                            std::chrono::steady_clock::duration aElapsed,
                                            int aColumns) {
-  const double done = workDone(aProgress);
+  const double done = aProgress ? workDone(*aProgress) : 0.0;
   const int filled = static_cast<int>(done * kBarWidth);
-  std::string text = fmt::format(
-      "{:3}% [{}{}] {} elapsed, {} left | {} of {} particles finished | interval {}/{}, "
-      "pass {}/{}",
-      static_cast<int>(100.0 * done), std::string(filled, '#'),
-      std::string(kBarWidth - filled, '-'), clockText(aElapsed), remainingText(done, aElapsed),
-      aProgress.particlesFinished, aProgress.particlesRequested, aProgress.interval,
-      aProgress.intervals, aProgress.pass, aProgress.passes);
+  std::string text = fmt::format("{:3}% [{}{}] {} elapsed", static_cast<int>(100.0 * done),
+                                 std::string(filled, '#'), std::string(kBarWidth - filled, '-'),
+                                 clockText(aElapsed));
+  if (aProgress) {
+    text += fmt::format(", {} left | {} of {} particles finished | interval {}/{}, pass {}/{}",
+                        remainingText(done, aElapsed), aProgress->particlesFinished,
+                        aProgress->particlesRequested, aProgress->interval, aProgress->intervals,
+                        aProgress->pass, aProgress->passes);
+  }
   const auto fits = static_cast<std::size_t>(std::max(aColumns - 1, 0));
   if (text.size() > fits) text.resize(fits);
   return text;

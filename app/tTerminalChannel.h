@@ -28,13 +28,14 @@ class tTerminalChannel final : public tMessageChannel {
   void requestStop() { fStopRequested.store(true); }
   // Redraws the bar with the time elapsed now; keeps the clock moving between reports.
   void refreshProgress();
-  // Takes the bar off the terminal, so that what follows starts on a clean line.
+  // Takes the bar off the terminal for good, so that what follows starts on a clean line.
   void clearProgress();
 
   // The text of the bar: share of the work done, elapsed and estimated remaining time,
-  // particles finished, interval and pass; cut to aColumns - 1 characters so that it never
-  // wraps. A report counts the pass it names as done.
-  static std::string progressText(const tRunProgress& aProgress,
+  // particles finished, interval and pass; before the first report only the elapsed time. Cut
+  // to aColumns - 1 characters so that it never wraps. A report counts the pass it names as
+  // done.
+  static std::string progressText(const std::optional<tRunProgress>& aProgress,
                                   std::chrono::steady_clock::duration aElapsed, int aColumns);
   // The share of the run's passes done, from 0 to 1.
   static double workDone(const tRunProgress& aProgress);
@@ -52,6 +53,7 @@ class tTerminalChannel final : public tMessageChannel {
   std::mutex fMutex;
   std::optional<tRunProgress> fLastProgress;
   bool fBarShown = false;
+  bool fBarCleared = false;
 };
 
 }  // namespace drovelin

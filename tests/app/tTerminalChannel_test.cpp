@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/tTerminalChannel.h"
 
@@ -51,26 +53,45 @@ TEST(TerminalChannel, BarShowsShareTimesParticlesIntervalAndPass) {
   // width, so that it never wraps.
   EXPECT_EQ(tTerminalChannel::progressText(progress(1, 1, 0, 1), seconds(5), 62),
             "  0% [--------------------] 00:00:05 elapsed, --:--:-- left |");
+  // Before the first report the clock alone.
+  EXPECT_EQ(tTerminalChannel::progressText(std::nullopt, seconds(65), 80),
+            "  0% [--------------------] 00:01:05 elapsed");
+}
+
+// The drawings of the bar, each begun by returning to the line's start and erasing it, with
+// clock times masked: the tests must not depend on how long they take.
+std::vector<std::string> drawings(const std::string& aStatus) {
+  std::vector<std::string> result;
+  const std::string erase = "\r\x1b[K";
+  for (std::size_t start = 0, next; start < aStatus.size(); start = next) {
+    EXPECT_EQ(aStatus.compare(start, erase.size(), erase), 0) << aStatus;
+    next = aStatus.find(erase, start + erase.size());
+    if (next == std::string::npos) next = aStatus.size();
+    const std::string text = aStatus.substr(start + erase.size(), next - start - erase.size());
+    result.push_back(std::regex_replace(text, std::regex("\\d\\d:\\d\\d:\\d\\d"), "T"));
+  }
+  return result;
 }
 
 TEST(TerminalChannel, LinesGoOutWholeAndTheBarMovesOutOfTheirWay) {
   std::ostringstream lines;
   std::ostringstream status;
-  tTerminalChannel channel(lines, status, true, 80);
+  tTerminalChannel channel(lines, status, true, 200);
   channel.Writeln("first");
-  EXPECT_EQ(status.str(), "");  // no bar before the first report
   channel.reportProgress(progress(1, 1, 1, 1));
   channel.Writeln("");
   channel.Writeln("second");
   channel.clearProgress();
+  channel.Writeln("after the run");
+  channel.refreshProgress();
 
-  EXPECT_EQ(lines.str(), "first\n\nsecond\n");
-  const std::string bar =
-      tTerminalChannel::progressText(progress(1, 1, 1, 1), seconds(0), 80).substr(0, 10);
-  std::string expected;
-  for (int draw = 0; draw < 3; ++draw) expected += "\r\x1b[K" + bar;
-  EXPECT_EQ(status.str().substr(0, 4 + bar.size()), expected.substr(0, 4 + bar.size()));
-  EXPECT_EQ(status.str().substr(status.str().size() - 4), "\r\x1b[K");
+  EXPECT_EQ(lines.str(), "first\n\nsecond\nafter the run\n");
+  const std::string waiting = "  0% [--------------------] T elapsed";
+  const std::string reported =
+      drawings("\r\x1b[K" + tTerminalChannel::progressText(progress(1, 1, 1, 1), seconds(0), 200))
+          .at(0);
+  EXPECT_EQ(drawings(status.str()),
+            (std::vector<std::string>{waiting, reported, "", reported, "", reported, ""}));
 }
 
 TEST(TerminalChannel, WithoutABarNothingGoesToTheStatusStream) {
