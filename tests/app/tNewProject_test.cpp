@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "app/tNewProject.h"
@@ -15,6 +16,11 @@ struct BoxCase {
   double low;
   double high;
 };
+
+// Test names in listings show the case's name instead of its bytes.
+void PrintTo(const BoxCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
 
 class MiddleBox : public testing::TestWithParam<BoxCase> {};
 

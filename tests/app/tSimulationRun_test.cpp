@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,6 +51,11 @@ struct RejectedCase {
   std::int64_t particles;
   const char* reason;
 };
+
+// Test names in listings show the case's name instead of its bytes.
+void PrintTo(const RejectedCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
 
 class RejectedSettings : public testing::TestWithParam<RejectedCase> {};
 

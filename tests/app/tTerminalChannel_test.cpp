@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -31,6 +32,11 @@ struct WorkCase {
   tRunProgress progress;
   double done;
 };
+
+// Test names in listings show the case's name instead of its bytes.
+void PrintTo(const WorkCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
 
 class WorkDone : public testing::TestWithParam<WorkCase> {};
 

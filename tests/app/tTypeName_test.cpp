@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,11 @@ struct SplitCase {
   const char* qualified;
   tTypeName expected;
 };
+
+// Test names in listings show the case's name instead of its bytes.
+void PrintTo(const SplitCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
 
 class SplitCases : public testing::TestWithParam<SplitCase> {};
 

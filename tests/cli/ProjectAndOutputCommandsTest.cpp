@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,11 @@ struct NewFailureCase {
   std::vector<std::string> onStandardError;
 };
 
+// Test names in listings show the case's name instead of its bytes.
+void PrintTo(const NewFailureCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
+
 class CliNewFailures : public testing::TestWithParam<NewFailureCase> {};
 
 TEST_P(CliNewFailures, WriteNoProject) {
@@ -123,6 +129,10 @@ struct ProfileCase {
   std::vector<std::string> options;
   const char* expected;
 };
+
+void PrintTo(const ProfileCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
 
 class CliProfile : public testing::TestWithParam<ProfileCase> {};
 

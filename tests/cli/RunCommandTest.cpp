@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -304,6 +305,11 @@ struct RunFailureCase {
   std::vector<std::string> onStandardError;
   std::string onStandardOutput;
 };
+
+// Test names in listings show the case's name instead of its bytes.
+void PrintTo(const RunFailureCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
 
 class RunFailures : public testing::TestWithParam<RunFailureCase> {};
 

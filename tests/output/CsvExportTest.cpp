@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "modeldata/ScratchDir.h"
@@ -29,6 +30,11 @@ struct TableCase {
   std::size_t field;
   const char* expected;
 };
+
+// Test names in listings show the case's name instead of its bytes.
+void PrintTo(const TableCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
 
 class TableCases : public testing::TestWithParam<TableCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ struct ProfileCase {
   double offset;
   Points expected;
 };
+
+// Test names in listings show the case's name instead of its bytes.
+void PrintTo(const ProfileCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
 
 class ProfileCases : public testing::TestWithParam<ProfileCase> {};
 
