@@ -418,6 +418,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, RejectedRuns, testing::ValuesIn(kRejectedCase
 
 TEST(BatchedRun, OneAndTwoThreadsWriteIdenticalFootprintsWithAFixedSeed) {
   const auto outputsWith = [](int aThreads) {
+    // Both runs start from the same conventions: the first output switches them.
+    test::FormatSettingsGuard settings(platform::FormatSettings{});
     RunModel model = mixedModel(300);
     model.manager().setBatchSize(100);
     model.manager().setThreadCount(aThreads);
