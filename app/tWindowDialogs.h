@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace drovelin {
+
+// One entry of a file dialog's type list: what the user reads and the name patterns it shows.
+struct tFileFilter {
+  QString description;
+  QStringList patterns;  // e.g. {"*.ZDX"}
+
+  // "Description (*.a *.b)", the form the toolkit's dialogs list.
+  QString toDialogFilter() const;
+};
+
+// A file chosen in a save dialog, with the index of the type the user picked in its list.
+struct tChosenFile {
+  QString fileName;
+  int filterIndex = 0;
+};
+
+// The dialogs and message boxes of the windows. The windows ask through this interface only,
+// so that tests can answer in place of a user.
+class tWindowDialogs {
+ public:
+  virtual ~tWindowDialogs() = default;
+
+  // Each returns nothing when the user cancels.
+  virtual std::optional<QString> openFile(QWidget* aParent, const QString& aTitle,
+                                          const QList<tFileFilter>& aFilters) = 0;
+  virtual std::optional<tChosenFile> saveFile(QWidget* aParent, const QString& aTitle,
+                                              const QList<tFileFilter>& aFilters) = 0;
+  virtual std::optional<QString> existingFolder(QWidget* aParent, const QString& aTitle) = 0;
+
+  // A modal message with an OK button.
+  virtual void information(QWidget* aParent, const QString& aText) = 0;
+  virtual void error(QWidget* aParent, const QString& aText) = 0;
+};
+
+// The toolkit's own dialogs and message boxes.
+class tQtDialogs final : public tWindowDialogs {
+ public:
+  std::optional<QString> openFile(QWidget* aParent, const QString& aTitle,
+                                  const QList<tFileFilter>& aFilters) override;
+  std::optional<tChosenFile> saveFile(QWidget* aParent, const QString& aTitle,
+                                      const QList<tFileFilter>& aFilters) override;
+  std::optional<QString> existingFolder(QWidget* aParent, const QString& aTitle) override;
+  void information(QWidget* aParent, const QString& aText) override;
+  void error(QWidget* aParent, const QString& aText) override;
+};
+
+}  // namespace drovelin
