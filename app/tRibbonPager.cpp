@@ -18,7 +18,7 @@ QFrame* groupRule(QWidget* aPage) {
 }  // namespace
 
 tRibbonPager::tRibbonPager(QWidget* aParent) : QTabWidget(aParent) {
-  setDocumentMode(true);
+  setDocumentMode(false);
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

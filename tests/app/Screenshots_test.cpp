@@ -46,6 +46,7 @@ TEST(Screenshots, BothWindowsThroughAProjectARunAndItsResults) {
   writeFlatModel(model);
   dialogs.answerFile(model);
   window.findChild<QAction*>(QStringLiteral("a_CreateNew"))->trigger();
+  saveScreenshot(window, "main_after_create_new");
   auto* particles = window.findChild<QSpinBox*>(QStringLiteral("sp_partCnt"));
   particles->setMinimum(1);
   particles->setValue(4000);
@@ -56,7 +57,6 @@ TEST(Screenshots, BothWindowsThroughAProjectARunAndItsResults) {
   window.findChild<QDoubleSpinBox*>(QStringLiteral("sp_zMax"))->setValue(2.5);
   window.findChild<QSpinBox*>(QStringLiteral("sp_output"))->setValue(300);
   window.findChild<QSpinBox*>(QStringLiteral("sp_duration"))->setValue(600);
-  saveScreenshot(window, "main_after_create_new");
 
   auto* log = window.findChild<tLogPanel*>(QStringLiteral("tasks"));
   QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("bt_start")), Qt::LeftButton);

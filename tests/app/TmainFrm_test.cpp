@@ -354,6 +354,20 @@ TEST_F(MainWindowTest, AFailingRunEndsItsLogWithTheErrorBlock) {
   EXPECT_FALSE(action("a_CreateNew")->isEnabled());
 }
 
+TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsTheRunAndWaitsForIt) {
+  prepareQuickRun(100);
+  // Far more intervals than the test could wait for.
+  integerEdit("sp_output")->setValue(10);
+  integerEdit("sp_duration")->setValue(1000000);
+  window.show();
+  clickStart();
+  window.close();
+
+  EXPECT_TRUE(window.mainThrd().isFinished());
+  EXPECT_TRUE(logLines().contains(QStringLiteral("Simulation stopped by the user!")));
+  EXPECT_FALSE(window.isVisible());
+}
+
 // --- Message channel ------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, LinesFromTheWorkerAndTheWindowThreadAppearInCallOrder) {
