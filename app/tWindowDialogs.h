@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <optional>
 
 class QWidget;
@@ -52,5 +53,16 @@ class tQtDialogs final : public tWindowDialogs {
   void information(QWidget* aParent, const QString& aText) override;
   void error(QWidget* aParent, const QString& aText) override;
 };
+
+// Runs aWork and shows what went wrong in an error box instead of letting it escape into the
+// toolkit's event loop.
+template <typename Work>
+void showingErrors(tWindowDialogs& aDialogs, QWidget* aParent, Work&& aWork) {
+  try {
+    aWork();
+  } catch (const std::exception& error) {
+    aDialogs.error(aParent, QString::fromStdString(error.what()));
+  }
+}
 
 }  // namespace drovelin

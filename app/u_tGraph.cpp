@@ -19,7 +19,6 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <filesystem>
 #include <limits>
 
@@ -27,6 +26,7 @@
 #include "app/tRibbonPager.h"
 #include "app/tToolIcons.h"
 #include "app/tWindowDialogs.h"
+#include "app/tWindowParts.h"
 #include "output/tCsvExport.h"
 #include "platform/FormatSettings.h"
 #include "platform/Numbers.h"
@@ -60,17 +60,6 @@ QString detectorCaption(const char* aName, double aValue) {
          QString::fromStdString(platform::formatGeneral(aValue, separator));
 }
 
-// Reports what went wrong in a handler in a message box instead of letting it escape into the
-// toolkit's event loop.
-template <typename Work>
-void reportingErrors(tWindowDialogs& aDialogs, QWidget* aParent, Work&& aWork) {
-  try {
-    aWork();
-  } catch (const std::exception& error) {
-    aDialogs.error(aParent, QString::fromStdString(error.what()));
-  }
-}
-
 // A range around [aLow, aHigh] that the axis can show even when it is a single value; a
 // single value near 0 keeps 0 as the lower end, so percentages never look negative.
 void setAxisRange(QValueAxis* aAxis, double aLow, double aHigh) {
@@ -100,9 +89,7 @@ TgraphFrm::TgraphFrm(tWindowDialogs& aDialogs, QWidget* aParent)
     : QMainWindow(aParent), fDialogs(aDialogs) {
   setObjectName(QStringLiteral("graphFrm"));
   setWindowTitle(kCaption);
-  QFont windowFont(QStringLiteral("Tahoma"));
-  windowFont.setPixelSize(11);
-  setFont(windowFont);
+  tWindowParts::applyWindowFont(*this);
   createActions();
 
   auto* pager = new tRibbonPager(this);
@@ -124,8 +111,7 @@ TgraphFrm::TgraphFrm(tWindowDialogs& aDialogs, QWidget* aParent)
 void TgraphFrm::createActions() {
   const auto makeAction = [this](const char* aName, const QString& aCaption, const QIcon& aIcon,
                                  void (TgraphFrm::*aHandler)()) {
-    auto* action = new QAction(aIcon, aCaption, this);
-    action->setObjectName(QString::fromLatin1(aName));
+    QAction* action = tWindowParts::action(this, aName, aCaption, aIcon);
     connect(action, &QAction::triggered, this, aHandler);
     return action;
   };
@@ -300,7 +286,7 @@ void TgraphFrm::a_redrawExecute() {
   const tOut2D& field = fTraOutFile.fOutList[static_cast<std::size_t>(output)];
   fChart->setTitle(QString::fromStdString(field.fDescription));
   fMapExtent = QRectF();
-  reportingErrors(fDialogs, this, [&] {
+  showingErrors(fDialogs, this, [&] {
     switch (cb_axis->currentIndex()) {
       case IntegrateOverX:
         drawProfile(field, tIntegrationAxis::x);
@@ -414,7 +400,7 @@ void TgraphFrm::a_saveExecute() {
 void TgraphFrm::a_ExportCSVExecute() {
   const auto folder = fDialogs.existingFolder(this, QStringLiteral("Select Directory"));
   if (!folder) return;
-  reportingErrors(fDialogs, this, [&] {
+  showingErrors(fDialogs, this, [&] {
     tCsvExport::writeTables(fTraOutFile, std::filesystem::path(folder->toStdString()));
     fDialogs.information(this, QStringLiteral("Export complete!"));
   });

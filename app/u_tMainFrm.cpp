@@ -23,6 +23,7 @@
 #include "app/tSimulationRun.h"
 #include "app/tToolIcons.h"
 #include "app/tWindowDialogs.h"
+#include "app/tWindowParts.h"
 #include "app/u_tGraph.h"
 #include "modeldata/u_ZDXFile.h"
 
@@ -78,9 +79,7 @@ TmainFrm::TmainFrm(tWindowDialogs& aDialogs, TgraphFrm& aGraphFrm, QWidget* aPar
     : QMainWindow(aParent), fDialogs(aDialogs), fGraphFrm(aGraphFrm) {
   setObjectName(QStringLiteral("mainFrm"));
   setWindowTitle(kCaption);
-  QFont windowFont(QStringLiteral("Tahoma"));
-  windowFont.setPixelSize(11);
-  setFont(windowFont);
+  tWindowParts::applyWindowFont(*this);
   createActions();
 
   auto* pager = new tRibbonPager(this);
@@ -99,8 +98,7 @@ TmainFrm::~TmainFrm() {
 void TmainFrm::createActions() {
   const auto makeAction = [this](const char* aName, const QString& aCaption, const QIcon& aIcon,
                                  void (TmainFrm::*aHandler)()) {
-    auto* action = new QAction(aIcon, aCaption, this);
-    action->setObjectName(QString::fromLatin1(aName));
+    QAction* action = tWindowParts::action(this, aName, aCaption, aIcon);
     connect(action, &QAction::triggered, this, aHandler);
     return action;
   };
@@ -271,11 +269,7 @@ void TmainFrm::a_saveProjectExecute() {
   project.setOutputInterval(settings.outputInterval);
   project.setDuration(settings.duration);
   project.setZDXFile(settings.modelFile);
-  try {
-    project.SaveToFile(chosen->fileName.toStdString());
-  } catch (const std::exception& error) {
-    fDialogs.error(this, QString::fromStdString(error.what()));
-  }
+  showingErrors(fDialogs, this, [&] { project.SaveToFile(chosen->fileName.toStdString()); });
 }
 
 void TmainFrm::a_showGraphExecute() {

@@ -402,5 +402,21 @@ TEST_F(MainWindowTest, LinesFromTheWorkerAndTheWindowThreadAppearInCallOrder) {
   EXPECT_EQ(logLines(), expected);
 }
 
+TEST_F(MainWindowTest, TheWorkerCanShowAndMoveTheProgressBar) {
+  auto* bar = child<QProgressBar>("smoothPg_esti");
+  EXPECT_FALSE(bar->isVisibleTo(&window));
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    window.mainThrd().EnableProgess();
+    window.mainThrd().updateGUI_Progress(42);
+    done.store(true);
+  });
+  EXPECT_TRUE(processEventsUntil([&] { return done.load(); }));
+  worker.join();
+
+  EXPECT_TRUE(bar->isVisibleTo(&window));
+  EXPECT_EQ(bar->value(), 42);
+}
+
 }  // namespace
 }  // namespace drovelin::test
