@@ -67,12 +67,6 @@ QSpinBox* countSpinEdit(const char* aName, int aMinimum, int aValue, QWidget* aP
   return edit;
 }
 
-double sumOfWidths(const std::vector<float>& aWidths) {
-  double sum = 0.0;
-  for (float width : aWidths) sum += width;
-  return sum;
-}
-
 }  // namespace
 
 TmainFrm::TmainFrm(tWindowDialogs& aDialogs, TgraphFrm& aGraphFrm, QWidget* aParent)
@@ -202,12 +196,10 @@ void TmainFrm::FormCreate() {
 
 void TmainFrm::setDetectorLimits(const TZDXFile* aHeader) {
   if (aHeader == nullptr) return;
-  const double extents[] = {sumOfWidths(aHeader->sizedx), sumOfWidths(aHeader->sizedy),
-                            sumOfWidths(aHeader->sizedz)};
-  QDoubleSpinBox* const edits[][2] = {{sp_xMin, sp_xMax}, {sp_yMin, sp_yMax}, {sp_zMin, sp_zMax}};
-  for (int axis = 0; axis < 3; ++axis) {
-    for (QDoubleSpinBox* edit : edits[axis]) edit->setRange(0.0, extents[axis]);
-  }
+  const tModelExtent extent = tModelExtent::of(*aHeader);
+  for (QDoubleSpinBox* edit : {sp_xMin, sp_xMax}) edit->setRange(0.0, extent.x);
+  for (QDoubleSpinBox* edit : {sp_yMin, sp_yMax}) edit->setRange(0.0, extent.y);
+  for (QDoubleSpinBox* edit : {sp_zMin, sp_zMax}) edit->setRange(0.0, extent.z);
 }
 
 bool TmainFrm::readModelHeader(const QString& aFileName, TZDXFile& aHeader) {
