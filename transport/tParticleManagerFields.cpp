@@ -116,6 +116,11 @@ void tParticleManager::sizeFieldArrays() {
 
 void tParticleManager::loadResolvedFields() {
   checkGridTraceable(fCurrZDXFile);
+  const std::size_t cells =
+      static_cast<std::size_t>(fCurrZDXFile.GridsI) * fCurrZDXFile.GridsJ * fCurrZDXFile.GridsK;
+  if (fObject_Ar.size() != cells || fXMidPoint_Ar.size() != fCurrZDXFile.sizedx.size()) {
+    sizeFieldArrays();
+  }
   computeMidPoints();
   readFieldVariables();
   computeLevelStatistics();

@@ -82,8 +82,9 @@ class tParticleManager {
   static void checkGridTraceable(const TZDXFile& aZDXFile);
   // Sizes every field array from the header; new arrays hold zeros.
   void sizeFieldArrays();
-  // Checks the grid, then computes the mid-points, reads the values file named by the header
-  // and derives everything the step needs. Errors of the values file pass as IoError.
+  // Checks the grid, sizes the arrays unless that was done, then computes the mid-points,
+  // reads the values file named by the header and derives everything the step needs. Errors
+  // of the values file pass as IoError.
   void loadResolvedFields();
   void computeMidPoints();
   void readFieldVariables();

@@ -158,6 +158,16 @@ TEST(ResolvedFields, AMissingOrShortValuesFileRaisesAnInputError) {
   }
 }
 
+TEST(ResolvedFields, LoadingSizesTheArraysWhenTheyWereNotSized) {
+  test::TempDir dir;
+  TZDXFile header = test::uniformHeader(3, 3, 4);
+  test::writeValuesFile(header, dir.path() / "model.ZDT", test::calmTurbulence);
+  tParticleManager manager({}, header, dir.path().string(), 0.0001, 1);
+  manager.loadResolvedFields();
+  EXPECT_EQ(manager.fTKE_Ar.size(), 36u);
+  EXPECT_EQ(manager.fZMidPoint_Ar, (std::vector<double>{1.0, 3.0, 5.0, 7.0}));
+}
+
 TEST(ResolvedFields, LoadingRejectsAnUntraceableGridBeforeReadingTheFile) {
   TZDXFile header = test::uniformHeader(3, 3, 3);
   header.DataFilename = "/nonexistent/model.ZDT";
