@@ -1,6 +1,7 @@
 // A run of a million particles can bring hundreds of thousands of them down in one pass, and the
 // pass lists every arrival with 19 fields, eleven of them reals with 17 decimals. These measure
-// one list of a million arrivals: formatted in memory, and written to a new file.
+// one list of a million arrivals: formatted in memory on one thread, and written to a new file
+// with the records formatted on one and on two threads.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -85,7 +86,7 @@ void particleListWrite(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::remove(list.path());
     state.ResumeTiming();
-    benchmark::DoNotOptimize(list.append(particles));
+    benchmark::DoNotOptimize(list.append(particles, static_cast<int>(state.range(0))));
     state.PauseTiming();
     bytes += static_cast<std::int64_t>(std::filesystem::file_size(list.path()));
     state.ResumeTiming();
@@ -96,7 +97,13 @@ void particleListWrite(benchmark::State& state) {
 }
 
 BENCHMARK(particleListFormat)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(particleListWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(particleListWrite)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "output/tParticleListFile.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -18,10 +21,10 @@ namespace drovelin {
 namespace {
 
 constexpr int kDecimals = 17;
-// Records are gathered into blocks of about this size before they go to the file, so that a
-// list of a million arrivals costs a few hundred writes instead of a million.
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-constexpr std::size_t kLongestRecord = 19 * 48;
+// Records go to the file in blocks of about a megabyte, so that a list of a million arrivals
+// costs a few hundred writes instead of a million.
+constexpr std::int64_t kRecordsPerBlock = 4096;
+constexpr int kBlocksPerThread = 4;
 
 // A file opened for appending; the list files of an interval grow pass by pass.
 class AppendingFile {
@@ -54,23 +57,47 @@ class AppendingFile {
   std::FILE* fFile = nullptr;
 };
 
-template <typename Sink>
-std::int64_t writeList(Sink& aSink, const std::vector<tParticle>& aParticles) {
-  std::string block;
-  block.reserve(kBlockSize + kLongestRecord);
-  block += tParticleListFile::kHeaderLine;
-  block += "\r\n";
-  std::int64_t records = 0;
+// The positions of the arrived particles of the list, in list order.
+std::vector<std::int64_t> arrivedPositions(const std::vector<tParticle>& aParticles) {
+  std::vector<std::int64_t> positions;
   for (std::size_t n = 0; n < aParticles.size(); ++n) {
-    if (!aParticles[n].fMetTarget) continue;
-    tParticleListFile::appendRecord(block, static_cast<std::int64_t>(n), aParticles[n]);
-    ++records;
-    if (block.size() >= kBlockSize) {
-      aSink.write(block);
-      block.clear();
-    }
+    if (aParticles[n].fMetTarget) positions.push_back(static_cast<std::int64_t>(n));
   }
-  aSink.write(block);
+  return positions;
+}
+
+// Formatting reals with 17 decimals is most of the cost of a list, and the pool is idle between
+// passes: the records are formatted in blocks, a round of blocks in parallel, and the blocks are
+// written in list order. Only a round of blocks is held in memory, however long the list.
+template <typename Sink>
+std::int64_t writeList(Sink& aSink, const std::vector<tParticle>& aParticles, int aThreads) {
+  aSink.write(std::string(tParticleListFile::kHeaderLine) + "\r\n");
+  const std::vector<std::int64_t> arrived = arrivedPositions(aParticles);
+  const auto records = static_cast<std::int64_t>(arrived.size());
+  const int threads = aThreads > 0 ? aThreads : omp_get_max_threads();
+  std::vector<std::string> blocks(static_cast<std::size_t>(kBlocksPerThread * threads));
+  const auto blocksPerRound = static_cast<std::int64_t>(blocks.size());
+  for (std::int64_t roundFirst = 0; roundFirst < records;
+       roundFirst += blocksPerRound * kRecordsPerBlock) {
+    const std::int64_t roundBlocks =
+        std::min(blocksPerRound, (records - roundFirst + kRecordsPerBlock - 1) / kRecordsPerBlock);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+    for (std::int64_t b = 0; b < roundBlocks; ++b) {
+      // Formatted in a string of the thread's own: the string objects of neighbouring blocks
+      // share cache lines, and every append updates the length.
+      std::string block = std::move(blocks[static_cast<std::size_t>(b)]);
+      block.clear();
+      const std::int64_t first = roundFirst + b * kRecordsPerBlock;
+      const std::int64_t end = std::min(first + kRecordsPerBlock, records);
+      for (std::int64_t r = first; r < end; ++r) {
+        const std::int64_t position = arrived[static_cast<std::size_t>(r)];
+        tParticleListFile::appendRecord(block, position,
+                                        aParticles[static_cast<std::size_t>(position)]);
+      }
+      blocks[static_cast<std::size_t>(b)] = std::move(block);
+    }
+    for (std::int64_t b = 0; b < roundBlocks; ++b) aSink.write(blocks[static_cast<std::size_t>(b)]);
+  }
   aSink.commit();
   return records;
 }
@@ -106,14 +133,15 @@ void appendPoint(std::string& aOut, const tPosMeter& aPoint) {
 
 }  // namespace
 
-std::int64_t tParticleListFile::append(const std::vector<tParticle>& aParticles) const {
+std::int64_t tParticleListFile::append(const std::vector<tParticle>& aParticles,
+                                       int aThreads) const {
   std::error_code ignored;
   if (std::filesystem::exists(fPath, ignored)) {
     AppendingFile file(fPath);
-    return writeList(file, aParticles);
+    return writeList(file, aParticles, aThreads);
   }
   AtomicFileWriter file(fPath);
-  return writeList(file, aParticles);
+  return writeList(file, aParticles, aThreads);
 }
 
 void tParticleListFile::appendRecord(std::string& aOut, std::int64_t aParticleNr,
@@ -175,7 +203,7 @@ void tParticleListFile::appendDecimals17(std::string& aOut, double aValue) {
 void tParticleManager::saveCurrentParticlesInTargetToFile() {
   const std::string name =
       "ParticleList_" + fileNameStamp(fActSimTime) + "_" + fCurrZDXFile.projectname + ".csv";
-  tParticleListFile(std::filesystem::path(fOutputDir) / name).append(fParticleList);
+  tParticleListFile(std::filesystem::path(fOutputDir) / name).append(fParticleList, fThreadCount);
 }
 
 }  // namespace drovelin

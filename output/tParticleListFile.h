@@ -25,8 +25,9 @@ class tParticleListFile {
   // Adds the header line and the records of the particles of aParticles whose fMetTarget is
   // set, in list order, each numbered by its list position. An existing file is appended to; a
   // new one is written whole under a temporary name and renamed when complete. Returns the
-  // number of records. Throws platform::IoError naming the file.
-  std::int64_t append(const std::vector<tParticle>& aParticles) const;
+  // number of records. The records are formatted on aThreads threads, 0 leaving the choice to
+  // the OpenMP defaults. Throws platform::IoError naming the file.
+  std::int64_t append(const std::vector<tParticle>& aParticles, int aThreads = 0) const;
 
   // One record with its CR LF: 19 fields separated by ";".
   static void appendRecord(std::string& aOut, std::int64_t aParticleNr, const tParticle& aParticle);

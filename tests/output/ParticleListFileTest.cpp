@@ -129,14 +129,24 @@ TEST(ParticleListFile, EachCallAddsAHeaderLineAndTheArrivalsNumberedByListPositi
             1);
 }
 
-TEST(ParticleListFile, ListsLargerThanOneBlockArriveWhole) {
+TEST(ParticleListFile, LongListsArriveWholeAndInOrderOnAnyNumberOfThreads) {
   test::TempDir dir;
-  const tParticleListFile list(dir.path() / "ParticleList_large.csv");
-  const std::vector<tParticle> particles(6000, arrivedParticle(5.0, 0.5));
-  EXPECT_EQ(list.append(particles), 6000);
+  // Several rounds of blocks, the last one partly filled, between travelling particles.
+  std::vector<tParticle> particles(40000, arrivedParticle(5.0, 0.5));
+  for (std::size_t n = 0; n < particles.size(); n += 7) particles[n].fMetTarget = false;
+  for (std::size_t n = 0; n < particles.size(); ++n) particles[n].fTravelDistance = 0.5 * n;
   std::string expected = kHeader + "\r\n";
-  for (std::int64_t n = 0; n < 6000; ++n) expected += recordOf(n, particles[0]);
-  EXPECT_EQ(test::readFile(list.path()), expected);
+  std::int64_t arrivals = 0;
+  for (std::size_t n = 0; n < particles.size(); ++n) {
+    if (!particles[n].fMetTarget) continue;
+    expected += recordOf(static_cast<std::int64_t>(n), particles[n]);
+    ++arrivals;
+  }
+  for (const int threads : {1, 2}) {
+    const tParticleListFile list(dir.path() / ("ParticleList_" + std::to_string(threads) + ".csv"));
+    EXPECT_EQ(list.append(particles, threads), arrivals);
+    EXPECT_TRUE(test::readFile(list.path()) == expected) << threads << " threads";
+  }
 }
 
 TEST(ParticleListFile, AFileThatCannotBeWrittenGivesAnErrorNamingIt) {
