@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "cli/CommandError.h"
-#include "modeldata/AsciiCase.h"
+#include "platform/AsciiCase.h"
 #include "modeldata/FileNames.h"
 
 namespace drovelin::cli {
@@ -22,7 +22,7 @@ std::string whyUnreadable(const std::string& path) {
 }
 
 void requireExtension(const std::string& path, const std::string& extension) {
-  if (!equalsIgnoreCase(fileExt(path), extension)) {
+  if (!platform::equalsIgnoreCase(fileExt(path), extension)) {
     throw CommandError(path + ": the file name must end in " + extension);
   }
 }

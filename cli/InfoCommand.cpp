@@ -7,7 +7,7 @@
 #include "cli/FileChecks.h"
 #include "cli/HeaderJson.h"
 #include "cli/HeaderSummary.h"
-#include "modeldata/AsciiCase.h"
+#include "platform/AsciiCase.h"
 #include "modeldata/FileNames.h"
 #include "modeldata/u_ZDXFile.h"
 
@@ -23,7 +23,7 @@ struct InfoOptions {
 enum class HeaderKind { ZDX, ZDI };
 
 HeaderKind headerKind(const std::string& file) {
-  const std::string extension = asciiUpper(fileExt(file));
+  const std::string extension = platform::asciiUpper(fileExt(file));
   if (extension == ".ZDX") return HeaderKind::ZDX;
   if (extension == ".ZDI") return HeaderKind::ZDI;
   throw CommandError(file + ": unknown kind of file: expected a .ZDX or .ZDI header");

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "cli/FileChecks.h"
-#include "modeldata/AsciiCase.h"
+#include "platform/AsciiCase.h"
 #include "modeldata/DemoModelGenerator.h"
 #include "modeldata/FileNames.h"
 
@@ -25,7 +25,7 @@ struct MakeModelOptions {
 void runMakeModel(MakeModelOptions& options) {
   requireExtension(options.zdxFile, ".ZDX");
   DemoModelOptions& model = options.model;
-  model.preset = equalsIgnoreCase(options.preset, "flat") ? DemoModelOptions::Preset::Flat
+  model.preset = platform::equalsIgnoreCase(options.preset, "flat") ? DemoModelOptions::Preset::Flat
                                                           : DemoModelOptions::Preset::Canyon;
   if (options.frictionVelocityOption->count() > 0)
     model.frictionVelocity = options.frictionVelocity;

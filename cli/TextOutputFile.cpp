@@ -2,7 +2,7 @@
 
 #include "cli/CommandError.h"
 #include "cli/FileChecks.h"
-#include "modeldata/AsciiCase.h"
+#include "platform/AsciiCase.h"
 #include "platform/IoError.h"
 
 namespace drovelin::cli {
@@ -23,7 +23,7 @@ tTraOutFile loadTextOutput(const std::string& path) {
 const tOut2D& findField(const tTraOutFile& output, const std::string& name) {
   std::string names;
   for (const tOut2D& field : output.fOutList) {
-    if (equalsIgnoreCase(field.fName, name)) return field;
+    if (platform::equalsIgnoreCase(field.fName, name)) return field;
     names += (names.empty() ? "" : ", ") + field.fName;
   }
   throw CommandError("no field \"" + name +

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "container/ZmlMarkup.h"
+#include "platform/AsciiCase.h"
 #include "platform/DateTime.h"
 #include "platform/Notice.h"
 #include "platform/Numbers.h"
@@ -41,24 +42,9 @@ bool fileExists(const std::string& name) {
   return std::filesystem::exists(std::filesystem::path(name), error);
 }
 
-char asciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return asciiLower(x) == asciiLower(y);
-         });
-}
-
-bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
 bool isRootLine(std::string_view line) {
-  return startsWithIgnoringAsciiCase(line, kRootLine) ||
-         startsWithIgnoringAsciiCase(line, kZmlRootLine);
+  return platform::startsWithIgnoreCase(line, kRootLine) ||
+         platform::startsWithIgnoreCase(line, kZmlRootLine);
 }
 
 std::int32_t blockTypeOf(const zml::TagAttributes& attributes) {
@@ -407,7 +393,7 @@ const TDataXData* TDataXStorage::findTag(std::int32_t elementindex, const std::s
   if (element == nullptr) return nullptr;
   for (std::int32_t i = 0; i < element->NrTags; ++i) {
     const TDataXData& tag = element->Tags[static_cast<std::size_t>(i)];
-    if (ignoreCase ? equalsIgnoringAsciiCase(tag.Tag, ID) : tag.Tag == ID) return &tag;
+    if (ignoreCase ? platform::equalsIgnoreCase(tag.Tag, ID) : tag.Tag == ID) return &tag;
   }
   return nullptr;
 }

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "modeldata/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 namespace drovelin {
 
@@ -51,7 +51,7 @@ std::string existingPathIgnoringCase(const std::string& path) {
   for (const auto& entry :
        std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
     const std::string candidate = entry.path().filename().string();
-    if (!equalsIgnoreCase(candidate, name)) continue;
+    if (!platform::equalsIgnoreCase(candidate, name)) continue;
     if (!found.empty()) return path;  // ambiguous: leave the choice to the caller's error
     found = folder + candidate;
   }

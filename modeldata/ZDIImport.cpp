@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "modeldata/AsciiCase.h"
+#include "platform/AsciiCase.h"
 #include "modeldata/FileNames.h"
 #include "modeldata/HeaderLists.h"
 #include "modeldata/HeaderTime.h"
@@ -84,7 +84,7 @@ void decodeDateAndTime(const std::string& path, TZDXFile& h) {
   if (!isDateOf2015(number(stamp.day), number(stamp.month))) {
     h.simdate = "23.06.2015";
     h.simtime = "23:00:00";
-  } else if (containsIgnoreCase(path, "_SA_") || containsIgnoreCase(path, "_SAFAC_")) {
+  } else if (platform::containsIgnoreCase(path, "_SA_") || platform::containsIgnoreCase(path, "_SAFAC_")) {
     h.simtime = "23:00:00";
   } else {
     h.simtime = stamp.hour + ":" + stamp.minute + ":" + stamp.second;
@@ -119,11 +119,11 @@ void decodeContentAndState(const std::string& namePart, TZDXFile& h) {
   }};
   h.fileContent = fcUnknown;
   for (const auto& [code, content] : kContents) {
-    if (containsIgnoreCase(namePart, code)) h.fileContent = content;
+    if (platform::containsIgnoreCase(namePart, code)) h.fileContent = content;
   }
   h.SimFileState = fsNormal;
   for (const auto& [code, state] : kStates) {
-    if (containsIgnoreCase(namePart, code)) h.SimFileState = state;
+    if (platform::containsIgnoreCase(namePart, code)) h.SimFileState = state;
   }
   h.canBuiltTimeSeries = h.fileContent >= fcAtmosphere && h.fileContent <= fcFacade;
 }
@@ -177,7 +177,7 @@ void setImportDefaults(TZDXFile& h) {
 // opens its section, so a left-out section needs a placeholder line.
 void readOptionalSections(LineCursor& lines, TZDXFile& h) {
   const auto opens = [&lines](std::string_view keyword) {
-    return asciiUpper(lines.next()) == keyword;
+    return platform::asciiUpper(lines.next()) == keyword;
   };
   if (opens("%GEOREF")) {
     h.Georef_x = lines.nextFloat();

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "modeldata/AtomicFileWriter.h"
+#include "platform/AtomicFileWriter.h"
 #include "modeldata/TZDTFile.h"
 
 namespace drovelin {
@@ -28,7 +28,7 @@ class ZDTStreamWriter {
   std::int64_t layerSize_;
   std::int32_t numberOfVariables_;
   std::int32_t written_ = 0;
-  AtomicFileWriter writer_;
+  platform::AtomicFileWriter writer_;
   std::vector<char> swapped_;  // little-endian copy on big-endian hosts only
 };
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "container/UDataXStorage.h"
-#include "modeldata/AsciiCase.h"
+#include "platform/AsciiCase.h"
 #include "modeldata/FileNames.h"
 #include "modeldata/HeaderLists.h"
 #include "modeldata/HeaderTime.h"
@@ -21,7 +21,7 @@ constexpr const char* kZDXRemark = "This file links to the ZDT file of the same 
 
 bool isZDXHeader(TDataXStorage& storage, const std::string& afilename) {
   try {
-    return startsWithIgnoreCase(storage.GetDataXFileMetadata(afilename).ContentInfo, "ZDX");
+    return platform::startsWithIgnoreCase(storage.GetDataXFileMetadata(afilename).ContentInfo, "ZDX");
   } catch (const platform::IoError&) {
     return false;  // an unreadable file is no header, like a missing one
   }

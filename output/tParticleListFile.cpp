@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "modeldata/AtomicFileWriter.h"
+#include "platform/AtomicFileWriter.h"
 #include "modeldata/u_ZDXFile.h"
 #include "output/TimeStamp.h"
 #include "platform/IoError.h"
@@ -140,7 +140,7 @@ std::int64_t tParticleListFile::append(const std::vector<tParticle>& aParticles,
     AppendingFile file(fPath);
     return writeList(file, aParticles, aThreads);
   }
-  AtomicFileWriter file(fPath);
+  platform::AtomicFileWriter file(fPath);
   return writeList(file, aParticles, aThreads);
 }
 

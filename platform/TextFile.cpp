@@ -1,17 +1,13 @@
 #include "platform/TextFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/IoError.h"
 
 namespace drovelin::platform {
@@ -204,64 +200,6 @@ std::string encodeText(const std::string& utf8Text, TextEncoding encoding) {
   return utf8Text;
 }
 
-// Closes the descriptor and removes the temporary file unless released after the rename.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(const fs::path& target) : target_(target) {
-    static std::atomic<unsigned> counter{0};
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    // Hidden and marked with the process id, so that no other writer picks the same name.
-    const std::string stem =
-        fmt::format(".{}.tmp-{}", target.filename().string(), static_cast<long>(getpid()));
-    do {
-      path_ = folder / fmt::format("{}-{}", stem, counter++);
-      descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (descriptor_ < 0 && errno == EEXIST);
-    if (descriptor_ < 0) fail("cannot create a temporary file in " + folder.string());
-  }
-  ~TemporaryFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    if (!renamed_) ::unlink(path_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  void write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0) fail("cannot write");
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-  }
-
-  // A replaced file keeps its permissions; a new one gets the usual ones (0666 less umask).
-  void takePermissionsOfTarget() {
-    struct stat status {};
-    if (::stat(target_.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-      ::fchmod(descriptor_, status.st_mode & 07777);
-  }
-
-  void closeAndRenameOverTarget() {
-    if (::fsync(descriptor_) != 0) fail("cannot flush to disk");
-    const int result = ::close(descriptor_);
-    descriptor_ = -1;
-    if (result != 0) fail("cannot finish writing");
-    if (::rename(path_.c_str(), target_.c_str()) != 0) fail("cannot replace the file");
-    renamed_ = true;
-  }
-
- private:
-  [[noreturn]] void fail(const std::string& problem) const {
-    throw IoError(target_, problem + ": " + systemMessage(errno));
-  }
-
-  fs::path target_;
-  fs::path path_;
-  int descriptor_ = -1;
-  bool renamed_ = false;
-};
-
 }  // namespace
 
 std::string utf8ToWindows1252(std::string_view utf8, bool* ok) {
@@ -320,10 +258,9 @@ void saveTextFile(const fs::path& path, const std::vector<std::string>& lines,
 }
 
 void writeFileAtomically(const fs::path& path, std::string_view bytes) {
-  TemporaryFile temporary(path);
-  temporary.write(bytes);
-  temporary.takePermissionsOfTarget();
-  temporary.closeAndRenameOverTarget();
+  AtomicFileWriter file(path);
+  file.write(bytes);
+  file.commit();
 }
 
 }  // namespace drovelin::platform

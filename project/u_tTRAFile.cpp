@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "container/UDataXStorage.h"
-#include "modeldata/AsciiCase.h"
+#include "platform/AsciiCase.h"
 #include "platform/Numbers.h"
 
 namespace drovelin {
@@ -111,7 +111,7 @@ std::string tTRAFile::projectFileName(const std::string& aFilename) {
   const std::string_view extension = kExtension;
   const bool hasExtension =
       aFilename.size() >= extension.size() &&
-      equalsIgnoreCase(std::string_view(aFilename).substr(aFilename.size() - extension.size()),
+      platform::equalsIgnoreCase(std::string_view(aFilename).substr(aFilename.size() - extension.size()),
                        extension);
   return hasExtension ? aFilename : aFilename + kExtension;
 }

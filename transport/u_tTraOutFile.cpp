@@ -14,7 +14,7 @@
 
 #include <pugixml.hpp>
 
-#include "modeldata/AsciiCase.h"
+#include "platform/AsciiCase.h"
 #include "platform/FormatSettings.h"
 #include "platform/IoError.h"
 #include "platform/Numbers.h"
@@ -236,7 +236,7 @@ class TextOutputReader {
 
   pugi::xml_node child(pugi::xml_node parent, std::string_view name) const {
     for (pugi::xml_node node : parent.children()) {
-      if (node.type() == pugi::node_element && equalsIgnoreCase(node.name(), name)) {
+      if (node.type() == pugi::node_element && platform::equalsIgnoreCase(node.name(), name)) {
         return node;
       }
     }
@@ -247,7 +247,7 @@ class TextOutputReader {
     std::vector<pugi::xml_node> found;
     for (pugi::xml_node node : parent.children()) {
       if (node.type() == pugi::node_element &&
-          (name.empty() || equalsIgnoreCase(node.name(), name))) {
+          (name.empty() || platform::equalsIgnoreCase(node.name(), name))) {
         found.push_back(node);
       }
     }
@@ -315,7 +315,7 @@ class TextOutputReader {
  private:
   static pugi::xml_attribute findAttribute(pugi::xml_node node, std::string_view name) {
     for (pugi::xml_attribute attribute : node.attributes()) {
-      if (equalsIgnoreCase(attribute.name(), name)) return attribute;
+      if (platform::equalsIgnoreCase(attribute.name(), name)) return attribute;
     }
     return {};
   }

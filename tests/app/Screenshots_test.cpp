@@ -18,7 +18,7 @@
 #include "app/tLogPanel.h"
 #include "app/u_tGraph.h"
 #include "app/u_tMainFrm.h"
-#include "modeldata/ScratchDir.h"
+#include "support/ScratchDir.h"
 
 namespace drovelin::test {
 namespace {

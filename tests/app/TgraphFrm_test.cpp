@@ -15,7 +15,7 @@
 
 #include "app/GuiTestSupport.h"
 #include "app/u_tGraph.h"
-#include "modeldata/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "transport/u_tTraOutFile.h"
 
 namespace drovelin::test {

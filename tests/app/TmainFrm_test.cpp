@@ -21,7 +21,7 @@
 #include "app/tLogPanel.h"
 #include "app/u_tGraph.h"
 #include "app/u_tMainFrm.h"
-#include "modeldata/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "project/u_tTRAFile.h"
 
 namespace drovelin::test {

@@ -9,7 +9,7 @@
 #include "app/tRunSummary.h"
 #include "app/tSimulationRun.h"
 #include "modeldata/DemoModelGenerator.h"
-#include "modeldata/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "transport/RunFixture.h"
 #include "transport/tRunStartTime.h"
 

@@ -1,44 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "modeldata/ScratchDir.h"
+#include "cli/CliProcess.h"
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
+#include "support/ScratchDir.h"
 
 namespace drovelin {
 namespace {
 
-struct CliRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using CliRun = test::CliResult;
 
-std::string quoted(const std::string& text) {
-  std::string result = "'";
-  for (char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return result + "'";
-}
-
-// Runs drovelin-cli (found through DROVELIN_CLI) with standard output and error in files.
 CliRun runCli(const ScratchDir& dir, const std::vector<std::string>& args) {
-  const char* cli = std::getenv("DROVELIN_CLI");
-  if (cli == nullptr) {
-    ADD_FAILURE() << "DROVELIN_CLI is not set";
-    return {};
-  }
-  std::string command = quoted(cli);
-  for (const std::string& arg : args) command += " " + quoted(arg);
-  command += " >" + quoted(dir.path("stdout")) + " 2>" + quoted(dir.path("stderr")) + " </dev/null";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.read("stdout"), dir.read("stderr")};
+  return test::runCli(dir.root(), args);
 }
 
 nlohmann::ordered_json jsonOf(const CliRun& run) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/CliProcess.h"
-#include "modeldata/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "project/u_tTRAFile.h"
 #include "transport/u_tTraOutFile.h"
 

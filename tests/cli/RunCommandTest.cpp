@@ -17,7 +17,7 @@
 #include <pugixml.hpp>
 
 #include "cli/CliProcess.h"
-#include "modeldata/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "modeldata/u_ZDXFile.h"
 #include "transport/u_tTraOutFile.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "modeldata/DemoModelGenerator.h"
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"

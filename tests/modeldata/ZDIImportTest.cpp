@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "modeldata/u_ZDXFile.h"
 
 namespace drovelin {

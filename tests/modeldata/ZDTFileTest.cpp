@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ScratchDir.h"
-#include "modeldata/AtomicFileWriter.h"
+#include "support/ScratchDir.h"
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
 #include "platform/IoError.h"
@@ -149,22 +148,6 @@ TEST(ZDTFile, WriteIntoAMissingFolderFailsNamingTheFile) {
   const std::string message =
       errorOf([&] { TZDTFile::Write(dir.path("none/v.ZDT"), kGrid, numberedVariables(1, kGrid)); });
   EXPECT_NE(message.find("v.ZDT"), std::string::npos) << message;
-}
-
-TEST(AtomicFileWriter, TargetChangesOnlyOnCommit) {
-  ScratchDir dir;
-  dir.write("f", "old");
-  {
-    AtomicFileWriter writer(dir.path("f"));
-    writer.write("new");
-  }
-  EXPECT_EQ(dir.read("f"), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root()), {}), 1);
-  AtomicFileWriter writer(dir.path("f"));
-  writer.write("new ");
-  writer.write("text");
-  writer.commit();
-  EXPECT_EQ(dir.read("f"), "new text");
 }
 
 }  // namespace

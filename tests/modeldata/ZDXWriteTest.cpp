@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "modeldata/u_ZDXFile.h"
 #include "platform/IoError.h"
 

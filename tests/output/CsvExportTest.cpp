@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "modeldata/ScratchDir.h"
+#include "support/ScratchDir.h"
 #include "output/tCsvExport.h"
 #include "platform/IoError.h"
 

@@ -1,8 +1,8 @@
-#include "modeldata/AsciiCase.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 
-namespace drovelin {
+namespace drovelin::platform {
 
 namespace {
 
@@ -34,4 +34,4 @@ bool containsIgnoreCase(std::string_view text, std::string_view part) {
   return !std::ranges::search(text, part, sameLetter).empty() || part.empty();
 }
 
-}  // namespace drovelin
+}  // namespace drovelin::platform

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 // A folder of its own for the running test, removed afterwards.
 class ScratchDir {
  public:
@@ -16,7 +18,9 @@ class ScratchDir {
     for (char& c : name) {
       if (c == '/') c = '_';
     }
-    root_ = std::filesystem::temp_directory_path() / ("drovelin_test_" + name);
+    // The process id keeps two builds that run the same test at once apart.
+    root_ = std::filesystem::temp_directory_path() /
+            ("drovelin_test_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
   }
