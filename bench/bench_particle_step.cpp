@@ -21,14 +21,15 @@ using namespace drovelin;
 constexpr int kParticles = 20000;
 constexpr double kTracedSeconds = 2.0;  // per benchmark iteration
 
-// The demo model, a manager with its fields loaded and particles that have already travelled
-// for a while, so the timed steps are ordinary ones rather than first steps.
+// CPU seconds of all the process's threads.
 double processCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The demo model, a manager with its fields loaded and particles that have already travelled
+// for a while, so the timed steps are ordinary ones rather than first steps.
 class CanyonScene {
  public:
   CanyonScene() {
