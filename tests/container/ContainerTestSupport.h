@@ -1,63 +1,12 @@
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/Notice.h"
+#include "support/ScratchDir.h"
 
 namespace drovelin::testing {
-
-// A fresh folder per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    path_ = std::filesystem::temp_directory_path() /
-            ("drovelin-container-" + name + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-  // Writes the lines as they are, each ended by CR LF.
-  std::string writeLines(const std::string& name, const std::vector<std::string>& lines) const {
-    std::string bytes;
-    for (const auto& line : lines) bytes += line + "\r\n";
-    return writeBytes(name, bytes);
-  }
-
-  std::string writeBytes(const std::string& name, const std::string& bytes) const {
-    const std::string target = file(name);
-    std::ofstream out(target, std::ios::binary);
-    out << bytes;
-    return target;
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Splits a file's bytes at CR LF; a line end of any other form stays inside the line.
 inline std::vector<std::string> readCrLfLines(const std::string& path) {

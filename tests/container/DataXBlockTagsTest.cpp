@@ -14,7 +14,6 @@ namespace {
 
 using testing::containerLines;
 using testing::readCrLfLines;
-using testing::TempDir;
 
 constexpr std::uint32_t kRed = 0x0000FF;
 constexpr std::uint32_t kBlue = 0xFF0000;
@@ -67,7 +66,7 @@ class BlockTagTest : public ::testing::Test {
     ASSERT_EQ(reader_.Collectelements("E"), 1);
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
   TDataXStorage reader_;
 };
 

@@ -11,7 +11,6 @@ namespace drovelin {
 namespace {
 
 using testing::containerLines;
-using testing::TempDir;
 
 // An element "E" holding the given tag lines.
 std::vector<std::string> elementE(const std::vector<std::string>& tags) {
@@ -31,7 +30,7 @@ class DataXReaderTest : public ::testing::Test {
     return storage_;
   }
 
-  TempDir dir_;
+  ScratchDir dir_;
   TDataXStorage storage_;
 };
 
@@ -47,7 +46,7 @@ struct MetadataCase {
 class MetadataTest : public ::testing::TestWithParam<MetadataCase> {};
 
 TEST_P(MetadataTest, ChecksRootLineAndHeader) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.writeLines("m.zml", GetParam().lines);
   TDataXStorage storage;
   const TDataXInfo info = storage.GetDataXFileMetadata(path);
@@ -74,14 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(MetadataTest, MissingFileGivesStateMinusOne) {
-  TempDir dir;
+  ScratchDir dir;
   TDataXStorage storage;
   EXPECT_EQ(storage.GetDataXFileMetadata(dir.file("none.zml")).ContentInfo, "");
   EXPECT_EQ(storage.state(), -1);
 }
 
 TEST(MetadataTest, ReadsEveryHeaderField) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.writeLines("h.zml", containerLines({}, "ParticleDispersionInput"));
   TDataXStorage storage;
   const TDataXInfo info = storage.GetDataXFileMetadata(path);
@@ -107,7 +106,7 @@ TEST_P(LegacyHeaderTest, WrapsFieldLinesIntoHeader) {
   std::vector<std::string> lines = {"<KLIMORAX_Datafile>"};
   lines.insert(lines.end(), GetParam().fields.begin(), GetParam().fields.end());
   lines.insert(lines.end(), {"  <E>", "     <a> 7 </a>", "  </E>", "</KLIMORAX_Datafile>"});
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.writeLines("legacy.zml", lines);
 
   TDataXStorage storage;
@@ -402,7 +401,7 @@ class HostileInputTest : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileInputTest, ReadsWithoutCrashOrHang) {
   auto lines = containerLines(GetParam().body);
   if (!GetParam().closeRoot) lines.pop_back();
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.writeLines("h.zml", lines);
   TDataXStorage storage;
   ASSERT_EQ(storage.InitXFileReader(path), 1);

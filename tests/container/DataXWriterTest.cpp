@@ -15,9 +15,7 @@ namespace {
 
 using testing::containerLines;
 using testing::NoticeCapture;
-using testing::readBytes;
 using testing::readCrLfLines;
-using testing::TempDir;
 
 constexpr std::size_t kFirstBodyLine = 9;  // after the root line and the eight header lines
 
@@ -43,7 +41,7 @@ std::vector<std::string> writtenLines(const std::function<void(TDataXStorage&)>&
 }
 
 TEST(DataXWriterTest, NewFileHasThirteenLinesEndingInCrLf) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.file("project.tra");
   TDataXStorage writer;
   writer.SetDataXFileMetadata(metadata("ParticleDispersionInput"));
@@ -273,7 +271,7 @@ TEST(DataXWriterTest, NamedFinalizeKeepsTheOpenElementForMoreTags) {
 }
 
 TEST(DataXWriterTest, ClosedWriterWritesNoFile) {
-  TempDir dir;
+  ScratchDir dir;
   NoticeCapture notices;
   TDataXStorage writer;
   EXPECT_EQ(writer.InitXFileWriter(dir.file("x.zml")), -1);
@@ -285,7 +283,7 @@ TEST(DataXWriterTest, ClosedWriterWritesNoFile) {
 }
 
 TEST(DataXWriterTest, ReaderObjectIsNotWrittenBack) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.writeLines("r.zml", containerLines({}));
   const std::string before = readBytes(path);
   TDataXStorage reader;
@@ -295,7 +293,7 @@ TEST(DataXWriterTest, ReaderObjectIsNotWrittenBack) {
 }
 
 TEST(DataXWriterTest, WriteFailureRaisesAndKeepsWritingState) {
-  TempDir dir;
+  ScratchDir dir;
   TDataXStorage writer;
   openWriter(writer);
   ASSERT_EQ(writer.InitXFileWriter(dir.file("no/such/folder/x.zml")), 1);
@@ -307,7 +305,7 @@ TEST(DataXWriterTest, WriteFailureRaisesAndKeepsWritingState) {
 }
 
 TEST(DataXWriterTest, ValuesSurviveARoundTripAsTheReaderTrimsThem) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.file("round.zml");
   TDataXStorage writer;
   openWriter(writer);
@@ -337,7 +335,7 @@ TEST(DataXWriterTest, ValuesSurviveARoundTripAsTheReaderTrimsThem) {
 // --- updating ----------------------------------------------------------------------------------
 
 TEST(DataXUpdaterTest, LegacyFileGetsWrappedHeaderAndKeepsItsElements) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.writeLines(
       "legacy.zml", {"<KLIMORAX_Datafile>", "<filetype>OldKind</filetype>", "<version>4</version>",
                      "<revisiondate>01.02.2003</revisiondate>", "<remark>old</remark>",
@@ -370,12 +368,12 @@ TEST(DataXUpdaterTest, LegacyFileGetsWrappedHeaderAndKeepsItsElements) {
 }
 
 TEST(DataXUpdaterTest, KeepsTheEncodingTheFileWasLoadedWith) {
-  TempDir dir;
+  ScratchDir dir;
   std::string bytes = "\xEF\xBB\xBF";
   for (const auto& line : containerLines({"  <E>", "     <a> Grüße </a>", "  </E>"})) {
     bytes += line + "\r\n";
   }
-  const std::string path = dir.writeBytes("utf8.zml", bytes);
+  const std::string path = dir.write("utf8.zml", bytes);
   TDataXStorage updater;
   ASSERT_EQ(updater.InitXFileUpdater(path), 1);
   updater.InitNewElement("F");
@@ -393,7 +391,7 @@ TEST(DataXUpdaterTest, KeepsTheEncodingTheFileWasLoadedWith) {
 }
 
 TEST(DataXUpdaterTest, MissingFileIsMinusOne) {
-  TempDir dir;
+  ScratchDir dir;
   TDataXStorage updater;
   EXPECT_EQ(updater.InitXFileUpdater(dir.file("none.zml")), -1);
   EXPECT_EQ(updater.state(), 0);
@@ -408,7 +406,7 @@ std::vector<std::string> elementsABAC() {
 }
 
 TEST(StripElementsTest, RemovesEveryInstanceAndKeepsTheIndexTrue) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.writeLines("s.zml", elementsABAC());
   TDataXStorage reader;
   ASSERT_EQ(reader.InitXFileReader(path), 1);
@@ -423,7 +421,7 @@ TEST(StripElementsTest, RemovesEveryInstanceAndKeepsTheIndexTrue) {
 }
 
 TEST(StripElementsTest, UpdaterSavesTheStrippedText) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.writeLines("s.zml", elementsABAC());
   TDataXStorage updater;
   ASSERT_EQ(updater.InitXFileUpdater(path), 1);
@@ -437,7 +435,7 @@ TEST(StripElementsTest, UpdaterSavesTheStrippedText) {
 }
 
 TEST(StripElementsTest, NothingIndexedIsMinusOne) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.writeLines("s.zml", {"<KLIMORAX_Datafile>", "</KLIMORAX_Datafile>"});
   TDataXStorage reader;
   ASSERT_EQ(reader.InitXFileReader(path), 1);

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <csignal>
 
-#include <fstream>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
 #include "platform/IoError.h"
+#include "support/ScratchDir.h"
 
 namespace drovelin::platform {
 namespace {
@@ -18,29 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-class TextFileTest : public testing::Test {
- protected:
-  void SetUp() override {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::temp_directory_path() /
-              (std::string("drovelin_textfile_") + test->name() + "_" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  fs::path file(const std::string& name) const { return folder_ / name; }
-
-  static void writeBytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  fs::path folder_;
-};
+// Each test works in a folder of its own.
+class TextFileTest : public testing::Test, protected ScratchDir {};
 
 TEST_F(TextFileTest, SplitsAtEveryKindOfLineEnd) {
   const struct {
@@ -58,7 +37,7 @@ TEST_F(TextFileTest, SplitsAtEveryKindOfLineEnd) {
       {"only", {"only"}},
   };
   for (const auto& c : cases) {
-    writeBytes(file("lines.txt"), c.bytes);
+    write("lines.txt", c.bytes);
     EXPECT_EQ(loadTextFile(file("lines.txt")).lines, c.lines) << testing::PrintToString(c.bytes);
   }
 }
@@ -86,7 +65,7 @@ TEST_F(TextFileTest, DetectsTheEncodingByItsByteOrderMark) {
        {"\uFFFDa"}},
   };
   for (const auto& c : cases) {
-    writeBytes(file("encoded.txt"), c.bytes);
+    write("encoded.txt", c.bytes);
     const TextFileContent content = loadTextFile(file("encoded.txt"));
     EXPECT_EQ(content.encoding, c.encoding) << testing::PrintToString(c.bytes);
     EXPECT_EQ(content.lines, c.lines) << testing::PrintToString(c.bytes);
@@ -132,7 +111,7 @@ TEST_F(TextFileTest, EveryWindows1252ByteSurvivesALoadAndSave) {
     if (byte != '\r' && byte != '\n') all += static_cast<char>(byte);
   }
   all += "\r\n";
-  writeBytes(file("all.txt"), all);
+  write("all.txt", all);
   saveTextFile(file("copy.txt"), loadTextFile(file("all.txt")).lines);
   EXPECT_EQ(readBytes(file("copy.txt")), all);
 }
@@ -163,21 +142,21 @@ TEST_F(TextFileTest, LoadingAMissingFileNamesThePath) {
     EXPECT_NE(std::string(error.what()).find(missing.string()), std::string::npos);
     EXPECT_NE(std::string(error.what()).find("No such file"), std::string::npos) << error.what();
   }
-  EXPECT_THROW(loadTextFile(folder_), IoError);
+  EXPECT_THROW(loadTextFile(root()), IoError);
 }
 
 TEST_F(TextFileTest, AtomicWriteReplacesTheWholeFileAndLeavesNoTemporary) {
-  writeBytes(file("target.txt"), "old content that is longer");
+  write("target.txt", "old content that is longer");
   writeFileAtomically(file("target.txt"), "new");
   EXPECT_EQ(readBytes(file("target.txt")), "new");
   writeFileAtomically(file("fresh.txt"), "");
   EXPECT_TRUE(fs::exists(file("fresh.txt")));
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 2);
 }
 
 TEST_F(TextFileTest, AFailedWriteThrowsAndLeavesTheOldFileIntact) {
-  writeBytes(file("plain"), "a regular file");
-  writeBytes(file("keep.txt"), "old");
+  write("plain", "a regular file");
+  write("keep.txt", "old");
   fs::create_directory(file("folder"));
   const struct {
     fs::path target;
@@ -200,12 +179,12 @@ TEST_F(TextFileTest, AFailedWriteThrowsAndLeavesTheOldFileIntact) {
   EXPECT_EQ(readBytes(file("plain")), "a regular file");
   EXPECT_EQ(readBytes(file("keep.txt")), "old");
   EXPECT_TRUE(fs::is_empty(file("folder")));
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 3);
 }
 
 // A file-size limit makes the write itself fail half-way, after the temporary file exists.
 TEST_F(TextFileTest, AWriteFailingHalfWayLeavesTheOldFileAndNoTemporary) {
-  writeBytes(file("target.txt"), "old");
+  write("target.txt", "old");
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   rlimit limited = saved;
@@ -222,7 +201,7 @@ TEST_F(TextFileTest, AWriteFailingHalfWayLeavesTheOldFileAndNoTemporary) {
   std::signal(SIGXFSZ, previousHandler);
   EXPECT_NE(problem.find("File too large"), std::string::npos) << problem;
   EXPECT_EQ(readBytes(file("target.txt")), "old");
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -2,56 +2,18 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "project/u_tTRAFile.h"
+#include "support/ScratchDir.h"
 
 namespace drovelin {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("drovelin_tra_") + info->test_suite_name() + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    path_ = fs::temp_directory_path() / name;
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  fs::path file(const std::string& name) const { return path_ / name; }
-  std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      found.push_back(entry.path().filename().string());
-    }
-    return found;
-  }
-
- private:
-  fs::path path_;
-};
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Writes container lines with CR LF, as the container writer does.
-void writeLines(const fs::path& path, const std::vector<std::string>& lines) {
-  std::ofstream out(path, std::ios::binary);
-  for (const std::string& line : lines) out << line << "\r\n";
-}
 
 std::vector<double> box(const tSensor& s) {
   return {s.fxMin, s.fxMax, s.fyMin, s.fyMax, s.fzMin, s.fzMax};
@@ -68,7 +30,7 @@ tTRAFile sampleProject() {
 }
 
 TEST(TRAFileSave, WritesTheContainerLines) {
-  TempDir dir;
+  ScratchDir dir;
   sampleProject().SaveToFile(dir.file("canyon").string());
 
   const std::string bytes = readBytes(dir.file("canyon.tra"));
@@ -111,7 +73,7 @@ struct NameCase {
 class TRAFileNameTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(TRAFileNameTest, AppendsTheExtensionOnlyWhenMissing) {
-  TempDir dir;
+  ScratchDir dir;
   sampleProject().SaveToFile(dir.file(GetParam().given).string());
   EXPECT_EQ(dir.names(), std::vector<std::string>{GetParam().written});
 }
@@ -130,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(TRAFileRoundTrip, ReadsBackWhatWasSavedThroughSinglePrecision) {
-  TempDir dir;
+  ScratchDir dir;
   tTRAFile saved = sampleProject();
   saved.SaveToFile(dir.file("p.tra").string());
 
@@ -188,9 +150,9 @@ class TRAFileDefaultsTest : public testing::TestWithParam<DefaultsCase> {};
 
 TEST_P(TRAFileDefaultsTest, LoadsDefaultsForWhatIsMissing) {
   const DefaultsCase& c = GetParam();
-  TempDir dir;
+  ScratchDir dir;
   const fs::path path = dir.file("in.tra");
-  if (!c.lines.empty()) writeLines(path, c.lines);
+  if (!c.lines.empty()) dir.writeLines("in.tra", c.lines);
 
   tTRAFile project = sampleProject();
   EXPECT_TRUE(project.LoadFromFile(path.string()));
@@ -252,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DefaultsCase>& info) { return info.param.name; });
 
 TEST(TRAFileSave, RefusesACountTheFileCannotHoldAndWritesNothing) {
-  TempDir dir;
+  ScratchDir dir;
   for (const std::int64_t count :
        {std::int64_t{2147483648}, std::int64_t{3000000000}, std::int64_t{-2147483649}}) {
     tTRAFile project = sampleProject();

@@ -1,50 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/DateTime.h"
 #include "platform/IoError.h"
+#include "support/ScratchDir.h"
 #include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name =
-        std::string("drovelin_traout_") + info->test_suite_name() + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    path_ = fs::temp_directory_path() / name;
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  fs::path file(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A 2 x 3 x 1 grid with one field whose values cover the 17-decimal and general forms, and texts
 // that need every entity.
@@ -215,9 +185,9 @@ TEST(TraOutFileWrite, RejectsArraysThatDoNotMatchTheGrid) {
 }
 
 TEST(TraOutFileSave, WritesTheTextWithTheMomentOfWritingAndReplacesAnOldFile) {
-  TempDir dir;
-  const fs::path path = dir.file("Canyon_2021-05-11 2.00.00 PM_packed.xml");
-  writeBytes(path, std::string(100000, 'x'));
+  ScratchDir dir;
+  const fs::path path =
+      dir.write("Canyon_2021-05-11 2.00.00 PM_packed.xml", std::string(100000, 'x'));
 
   smallCase().SaveToFile(path.string());
 
@@ -233,7 +203,7 @@ TEST(TraOutFileSave, WritesTheTextWithTheMomentOfWritingAndReplacesAnOldFile) {
 }
 
 TEST(TraOutFileSave, AFolderThatDoesNotExistIsAnErrorNamingTheFile) {
-  TempDir dir;
+  ScratchDir dir;
   const fs::path path = dir.file("missing") / "out_packed.xml";
   try {
     smallCase().SaveToFile(path.string());
@@ -267,7 +237,7 @@ void expectSameContents(const tTraOutFile& actual, const tTraOutFile& expected) 
 // Values exact in their written forms: at most 15 significant digits in the general form, and
 // magnitudes of at least 0.1 in the 17-decimal form, which then keeps all 17 digits.
 TEST(TraOutFileRoundTrip, ReadsBackEveryValueExactlyButNotTheProjectOrTime) {
-  TempDir dir;
+  ScratchDir dir;
   tTraOutFile written = smallCase();
   written.fDetector = {0.1, 2.5, -7.125, 123456.789, 1E-7, 7};
   written.fdx = {0.3, 1.5};
@@ -289,7 +259,7 @@ TEST(TraOutFileRoundTrip, ReadsBackEveryValueExactlyButNotTheProjectOrTime) {
 // Digits the written forms drop (beyond 15 significant digits, beyond the 17th decimal) are lost
 // once; saving what was read gives the same text again.
 TEST(TraOutFileRoundTrip, TextIsStableOverLoadingAndSavingAgain) {
-  TempDir dir;
+  ScratchDir dir;
   tTraOutFile written = smallCase();
   written.fDetector = {1.0 / 3.0, 2.0 / 3.0, 1E-300, 1.23456789012345678e20, -1E-5, 0};
   written.fOutList[0].fData = {{2.0 / 3.0 * 1E-6, 1E-300, -1.0 / 7.0},
@@ -347,9 +317,8 @@ class TraOutFileLoadTest : public testing::TestWithParam<LoadCase> {};
 
 TEST_P(TraOutFileLoadTest, AppendsTheFieldsOfTheFile) {
   const LoadCase& c = GetParam();
-  TempDir dir;
-  const fs::path path = dir.file("in.xml");
-  writeBytes(path, c.text);
+  ScratchDir dir;
+  const fs::path path = dir.write("in.xml", c.text);
 
   tTraOutFile file;
   for (int n = 0; n < c.loads; ++n) file.LoadFromFile(path.string());
@@ -396,11 +365,11 @@ class TraOutFileLoadErrorTest : public testing::TestWithParam<LoadErrorCase> {};
 
 TEST_P(TraOutFileLoadErrorTest, FailsNamingTheFileAndKeepsThePreviousContents) {
   const LoadErrorCase& c = GetParam();
-  TempDir dir;
+  ScratchDir dir;
   const fs::path good = dir.file("good.xml");
   smallCase().SaveToFile(good.string());
   const fs::path bad = dir.file("bad.xml");
-  if (!c.text.empty()) writeBytes(bad, c.text);
+  if (!c.text.empty()) dir.write("bad.xml", c.text);
 
   tTraOutFile file;
   file.LoadFromFile(good.string());
