@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <stdexcept>
 #include <vector>
 
-#include "modeldata/DemoModelGenerator.h"
-#include "modeldata/u_ZDXFile.h"
+#include "BenchCanyonModel.h"
 #include "platform/DateTime.h"
 #include "transport/tRunStartTime.h"
 #include "transport/u_tParticleManager.h"
@@ -36,33 +34,19 @@ double peakMemoryMiB() {
 
 class CanyonModel {
  public:
-  CanyonModel() : fRoot(std::filesystem::temp_directory_path() / "drovelin_bench_canyon_run") {
-    std::filesystem::remove_all(fRoot);
-    const std::filesystem::path zdx = fRoot / "atm" / "canyon.ZDX";
-    DemoModelOptions options;
-    options.gridsI = 100;
-    options.gridsJ = 100;
-    options.gridsK = 30;
-    DemoModelGenerator::write(zdx, options);
-    if (fHeader.ReadFile(zdx.string()) != 0) throw std::runtime_error("demo header unreadable");
-  }
-  ~CanyonModel() {
-    std::error_code ignored;
-    std::filesystem::remove_all(fRoot, ignored);
-  }
+  CanyonModel() : fModel("drovelin_bench_canyon_run") {}
 
-  const TZDXFile& header() const { return fHeader; }
+  const TZDXFile& header() const { return fModel.header(); }
   // An empty output folder: particle lists append to files of the same name.
   std::filesystem::path freshOutputDir() const {
-    const std::filesystem::path dir = fRoot / "trajectory";
+    const std::filesystem::path dir = fModel.root() / "trajectory";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
   }
 
  private:
-  std::filesystem::path fRoot;
-  TZDXFile fHeader;
+  BenchCanyonModel fModel;
 };
 
 void canyonRun(benchmark::State& state) {

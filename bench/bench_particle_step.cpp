@@ -4,13 +4,10 @@
 
 #include <chrono>
 #include <ctime>
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
-#include "modeldata/DemoModelGenerator.h"
-#include "modeldata/u_ZDXFile.h"
+#include "BenchCanyonModel.h"
 #include "platform/DateTime.h"
 #include "transport/u_tParticleManager.h"
 
@@ -32,33 +29,21 @@ double processCpuSeconds() {
 // for a while, so the timed steps are ordinary ones rather than first steps.
 class CanyonScene {
  public:
-  CanyonScene() {
-    fDir = std::filesystem::temp_directory_path() / "drovelin_bench_particle_step";
-    const std::filesystem::path zdx = fDir / "canyon.ZDX";
-    DemoModelOptions options;
-    options.gridsI = 100;
-    options.gridsJ = 100;
-    options.gridsK = 30;
-    DemoModelGenerator::write(zdx, options);
-    if (fHeader.ReadFile(zdx.string()) != 0) throw std::runtime_error("demo header unreadable");
-
+  CanyonScene() : fModel("drovelin_bench_particle_step") {
     // Above the roofs near the middle of the 200 m x 200 m domain.
     const tDetector box{96.0, 104.0, 96.0, 104.0, 14.0, 18.0};
-    fManager = std::make_unique<tParticleManager>(box, fHeader, fDir.string(), 0.0001, kParticles);
+    fManager = std::make_unique<tParticleManager>(box, fModel.header(), fModel.root().string(),
+                                                  0.0001, kParticles);
     fManager->setRandomSeed(1);
     fManager->sizeFieldArrays();
     fManager->loadResolvedFields();
     const platform::TDateTime start = platform::encodeDateTime(2015, 6, 23, 14);
     for (int n = 0; n < kParticles; ++n) {
-      fManager->fParticleList.emplace_back(box, false, fHeader, start,
+      fManager->fParticleList.emplace_back(box, false, fModel.header(), start,
                                            fManager->particleRandomStream(n));
     }
     fManager->traceParticlesParallel(0, kParticles, 1.0, false);
     fReleased = fManager->fParticleList;
-  }
-  ~CanyonScene() {
-    std::error_code ignored;
-    std::filesystem::remove_all(fDir, ignored);
   }
 
   struct Trace {
@@ -80,8 +65,7 @@ class CanyonScene {
   }
 
  private:
-  std::filesystem::path fDir;
-  TZDXFile fHeader;
+  BenchCanyonModel fModel;
   std::unique_ptr<tParticleManager> fManager;
   std::vector<tParticle> fReleased;
 };

@@ -17,14 +17,6 @@ struct StampCase {
   const char* fileNameStamp;
 };
 
-platform::FormatSettings slashDates() {
-  platform::FormatSettings settings;
-  settings.dateSeparator = '/';
-  settings.shortDateFormat = "m/d/yyyy";
-  settings.longTimeFormat = "h:nn:ss AMPM";
-  return settings;
-}
-
 platform::FormatSettings backslashDates() {
   platform::FormatSettings settings = test::dayFirstSettings();
   settings.dateSeparator = '\\';
@@ -39,7 +31,7 @@ const StampCase kStampCases[] = {
      "2018-06-21 06.00.00"},
     {"DayFirstDates", test::dayFirstSettings(), kMorning, "21.06.2018 06:00:00",
      "21.06.2018 06.00.00"},
-    {"SlashDates", slashDates(), kMorning, "6/21/2018 6:00:00 AM", "6.21.2018 6.00.00 AM"},
+    {"SlashDates", test::slashDates(), kMorning, "6/21/2018 6:00:00 AM", "6.21.2018 6.00.00 AM"},
     {"BackslashDates", backslashDates(), kMorning, "21\\06\\2018 06:00:00", "21.06.2018 06.00.00"},
     {"OutputConventions", platform::FormatSettings::usEnglishOutput(),
      platform::encodeDateTime(2015, 6, 23, 14, 0, 0), "2015-06-23 2:00:00 PM",

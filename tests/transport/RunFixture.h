@@ -69,6 +69,16 @@ inline platform::FormatSettings dayFirstSettings() {
   return settings;
 }
 
+// A user locale with month-first dates separated by slashes and a 12-hour clock: a date
+// separator that cannot stand in a file name.
+inline platform::FormatSettings slashDates() {
+  platform::FormatSettings settings;
+  settings.dateSeparator = '/';
+  settings.shortDateFormat = "m/d/yyyy";
+  settings.longTimeFormat = "h:nn:ss AMPM";
+  return settings;
+}
+
 // Rising air over emitting cells everywhere: a particle arrives in its first sub-step.
 inline CellValues risingOverEmitters(int, int, int) {
   return {11.0, 0.0, 0.0, 0.5, 0.09, 0.09};

@@ -263,20 +263,12 @@ struct NamingCase {
   const char* firstOutputStem;
 };
 
-platform::FormatSettings slashDates() {
-  platform::FormatSettings settings;
-  settings.dateSeparator = '/';
-  settings.shortDateFormat = "m/d/yyyy";
-  settings.longTimeFormat = "h:nn:ss AMPM";
-  return settings;
-}
-
 // The first interval's list and model data pair are named before the first output switches
 // the conventions; everything after follows the output conventions.
 const NamingCase kNamingCases[] = {
     {"DayFirstDates", test::dayFirstSettings(), "ParticleList_21.06.2018 06.00.00_canyon.csv",
      "VirtPart_canyon_21.06.2018 05.50.00"},
-    {"SlashDates", slashDates(), "ParticleList_6.21.2018 6.00.00 AM_canyon.csv",
+    {"SlashDates", test::slashDates(), "ParticleList_6.21.2018 6.00.00 AM_canyon.csv",
      "VirtPart_canyon_6.21.2018 5.50.00 AM"},
 };
 
