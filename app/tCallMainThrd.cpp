@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "app/tLogPanel.h"
-#include "app/tRunThread.h"
+#include "run/tRunThread.h"
 
 namespace drovelin {
 

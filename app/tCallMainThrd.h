@@ -7,8 +7,8 @@
 #include <functional>
 #include <mutex>
 
-#include "app/tRunErrorBlock.h"
-#include "transport/tMessageChannel.h"
+#include "run/tMessageChannel.h"
+#include "run/tRunErrorBlock.h"
 
 class QProgressBar;
 

@@ -17,15 +17,16 @@
 
 #include "app/tCallMainThrd.h"
 #include "app/tLogPanel.h"
-#include "app/tNewProject.h"
 #include "app/tRibbonPager.h"
-#include "app/tRunErrorBlock.h"
-#include "app/tSimulationRun.h"
 #include "app/tToolIcons.h"
 #include "app/tWindowDialogs.h"
 #include "app/tWindowParts.h"
 #include "app/u_tGraph.h"
 #include "modeldata/u_ZDXFile.h"
+#include "run/tNewProject.h"
+#include "run/tRunErrorBlock.h"
+#include "run/tSimulationRun.h"
+#include "transport/tGridGeometry.h"
 
 namespace drovelin {
 
@@ -196,19 +197,27 @@ void TmainFrm::FormCreate() {
 
 void TmainFrm::setDetectorLimits(const TZDXFile* aHeader) {
   if (aHeader == nullptr) return;
-  const tModelExtent extent = tModelExtent::of(*aHeader);
+  const tPosMeter extent = tGridGeometry(*aHeader).extent();
   for (QDoubleSpinBox* edit : {sp_xMin, sp_xMax}) edit->setRange(0.0, extent.x);
   for (QDoubleSpinBox* edit : {sp_yMin, sp_yMax}) edit->setRange(0.0, extent.y);
   for (QDoubleSpinBox* edit : {sp_zMin, sp_zMax}) edit->setRange(0.0, extent.z);
 }
 
 bool TmainFrm::readModelHeader(const QString& aFileName, TZDXFile& aHeader) {
-  if (aHeader.ReadFile(aFileName.toStdString()) == 0) return true;
   // Without this the window would carry on with a model of no cells and squeeze every
   // detector range to 0..0 without a word.
-  fDialogs.error(this, QStringLiteral("The model data file \"%1\" cannot be read as a model data "
-                                      "header; the project is left as it was.")
-                           .arg(aFileName));
+  QString problem = QStringLiteral("it cannot be read as a model data header");
+  if (aHeader.ReadFile(aFileName.toStdString()) == 0) {
+    try {
+      tGridGeometry{aHeader};
+      return true;
+    } catch (const std::invalid_argument& error) {
+      problem = QString::fromStdString(error.what());
+    }
+  }
+  fDialogs.error(this, QStringLiteral("The model data file \"%1\" cannot be used: %2; the project "
+                                      "is left as it was.")
+                           .arg(aFileName, problem));
   return false;
 }
 

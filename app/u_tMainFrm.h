@@ -4,8 +4,8 @@
 #include <QString>
 #include <string>
 
-#include "app/tRunSettings.h"
 #include "project/u_tTRAFile.h"
+#include "run/tRunSettings.h"
 
 class QAction;
 class QDoubleSpinBox;

@@ -1,14 +1,18 @@
-// The particle step is where a run spends its time: this measures it on the canyon demo model
-// (100 x 100 x 30 cells), per particle sub-step, at one and two threads.
+// The particle step is where a run spends its time: this measures it per particle sub-step, at
+// one and two threads, on the canyon demo model (100 x 100 x 30 cells of 2 m) and on a flat
+// surface layer of 300 x 80 x 30 cells with 2 m columns; and the release of particles, which a
+// run does a million at a time. The counters also state the memory a run needs per particle and
+// per cell.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <ctime>
 #include <memory>
-#include <vector>
+#include <string>
 
-#include "BenchCanyonModel.h"
+#include "BenchModel.h"
 #include "platform/DateTime.h"
+#include "transport/tFootprintSums.h"
 #include "transport/u_tParticleManager.h"
 
 namespace {
@@ -25,23 +29,27 @@ double processCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// The demo model, a manager with its fields loaded and particles that have already travelled
-// for a while, so the timed steps are ordinary ones rather than first steps.
-class CanyonScene {
+DemoModelOptions flatModel() {
+  DemoModelOptions options;
+  options.preset = DemoModelOptions::Preset::Flat;
+  options.gridsI = 300;
+  options.gridsJ = 80;
+  options.gridsK = 30;
+  return options;
+}
+
+// A model, a manager with its fields loaded and particles that have already travelled for a
+// while, so the timed steps are ordinary ones rather than first steps.
+class Scene {
  public:
-  CanyonScene() : fModel("drovelin_bench_particle_step") {
-    // Above the roofs near the middle of the 200 m x 200 m domain.
-    const tDetector box{96.0, 104.0, 96.0, 104.0, 14.0, 18.0};
-    fManager = std::make_unique<tParticleManager>(box, fModel.header(), fModel.root().string(),
+  Scene(const std::string& aName, const DemoModelOptions& aModel, const tDetector& aBox)
+      : fModel(aName, aModel) {
+    fManager = std::make_unique<tParticleManager>(aBox, fModel.header(), fModel.root().string(),
                                                   0.0001, kParticles);
     fManager->setRandomSeed(1);
-    fManager->sizeFieldArrays();
     fManager->loadResolvedFields();
-    const platform::TDateTime start = platform::encodeDateTime(2015, 6, 23, 14);
-    for (int n = 0; n < kParticles; ++n) {
-      fManager->fParticleList.emplace_back(box, false, fModel.header(), start,
-                                           fManager->particleRandomStream(n));
-    }
+    fManager->fActSimTime = platform::encodeDateTime(2015, 6, 23, 14);
+    fManager->releaseParticles(kParticles, 0);
     fManager->traceParticlesParallel(0, kParticles, 1.0, false);
     fReleased = fManager->fParticleList;
   }
@@ -64,25 +72,41 @@ class CanyonScene {
     return {subSteps, elapsed.count(), processCpuSeconds() - cpuBegin};
   }
 
+  tParticleManager& manager() { return *fManager; }
+
  private:
-  BenchCanyonModel fModel;
+  BenchModel fModel;
   std::unique_ptr<tParticleManager> fManager;
-  std::vector<tParticle> fReleased;
+  tParticleList fReleased;
 };
 
-CanyonScene& scene() {
-  static CanyonScene instance;
-  return instance;
+Scene& canyon() {
+  // Above the roofs near the middle of the 200 m x 200 m domain.
+  static Scene scene("drovelin_bench_step_canyon", benchCanyonOptions(),
+                     tDetector{96.0, 104.0, 96.0, 104.0, 14.0, 18.0});
+  return scene;
 }
 
-void particleSubStep(benchmark::State& state) {
+Scene& flat() {
+  // A sensor 3 to 5 m high near the downwind end of the 600 m fetch.
+  static Scene scene("drovelin_bench_step_flat", flatModel(),
+                     tDetector{560.0, 562.0, 79.0, 81.0, 3.0, 5.0});
+  return scene;
+}
+
+// Bytes a run holds per cell: the field store's record and object code, and the eleven footprint
+// arrays.
+constexpr double kFieldBytesPerCell = sizeof(tCellRecord) + sizeof(std::int64_t);
+constexpr double kFootprintBytesPerCell = 11 * sizeof(double);
+
+void particleSubStep(benchmark::State& state, Scene& (*aScene)()) {
   const int threads = static_cast<int>(state.range(0));
-  CanyonScene& canyon = scene();
+  Scene& scene = aScene();
   std::int64_t subSteps = 0;
   double wallSeconds = 0.0;
   double cpuSeconds = 0.0;
   for (auto _ : state) {
-    const CanyonScene::Trace trace = canyon.traceOnce(threads);
+    const Scene::Trace trace = scene.traceOnce(threads);
     state.SetIterationTime(trace.wallSeconds);
     subSteps += trace.subSteps;
     wallSeconds += trace.wallSeconds;
@@ -90,21 +114,56 @@ void particleSubStep(benchmark::State& state) {
   }
   const double nanosecondsPerSubStep = wallSeconds * 1e9 / static_cast<double>(subSteps);
   state.counters["ns_per_substep"] = nanosecondsPerSubStep;
-  state.counters["ns_per_substep_per_core"] = nanosecondsPerSubStep * threads;
+  state.counters["ns_per_substep_per_thread"] = nanosecondsPerSubStep * threads;
   state.counters["cpu_ns_per_substep"] = cpuSeconds * 1e9 / static_cast<double>(subSteps);
   state.counters["substeps_per_s"] =
       benchmark::Counter(static_cast<double>(subSteps), benchmark::Counter::kIsRate);
   state.counters["bytes_per_particle"] = sizeof(tParticle);
-  state.counters["field_bytes_per_cell"] = sizeof(tCellSample) + sizeof(std::uint8_t);
+  state.counters["field_bytes_per_cell"] = kFieldBytesPerCell;
+  state.counters["footprint_bytes_per_cell"] = kFootprintBytesPerCell;
 }
 
-BENCHMARK(particleSubStep)
+// A pass's release: a million particles appended to an empty list, as the first pass of a run
+// does.
+void particleRelease(benchmark::State& state) {
+  constexpr std::int64_t kReleased = 1000000;
+  const int threads = static_cast<int>(state.range(0));
+  tParticleManager& manager = canyon().manager();
+  manager.setThreadCount(threads);
+  for (auto _ : state) {
+    manager.fParticleList = tParticleList();
+    manager.fTotalEmittedParticles = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    manager.releaseParticles(kReleased, 0);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+    state.SetIterationTime(elapsed.count());
+  }
+  state.counters["ns_per_particle"] = benchmark::Counter(
+      static_cast<double>(kReleased),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK_CAPTURE(particleSubStep, canyon, canyon)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+BENCHMARK_CAPTURE(particleSubStep, flat, flat)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(particleRelease)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "cli/ModelHeader.h"
 
+#include <stdexcept>
+
 #include "cli/CommandError.h"
 #include "cli/FileChecks.h"
 
@@ -16,6 +18,14 @@ TZDXFile readModelHeader(const std::string& path) {
     throw CommandError("cannot read " + path + ": the file vanished while it was read");
   throw CommandError(path +
                      ": not a ZDX model data header (no container whose type begins with \"ZDX\")");
+}
+
+tGridGeometry modelGeometry(const std::string& path, const TZDXFile& header) {
+  try {
+    return tGridGeometry(header);
+  } catch (const std::invalid_argument& error) {
+    throw CommandError(path + ": " + error.what());
+  }
 }
 
 }  // namespace drovelin::cli

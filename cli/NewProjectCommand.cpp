@@ -7,11 +7,12 @@
 
 #include <fmt/format.h>
 
-#include "app/tNewProject.h"
 #include "cli/CommandError.h"
 #include "cli/FileChecks.h"
 #include "cli/ModelHeader.h"
 #include "platform/Numbers.h"
+#include "run/tNewProject.h"
+#include "run/tRunSettings.h"
 
 namespace drovelin::cli {
 
@@ -31,22 +32,6 @@ struct NewProjectOptions {
   std::int32_t duration = tNewProject::kDuration;
 };
 
-void requireInside(const char* axis, double low, double high, double extent) {
-  if (low < 0.0 || high > extent || low > extent || high < 0.0) {
-    throw CommandError(
-        fmt::format("the box along {} ({} to {}) must lie inside the model, which spans 0 to {} m",
-                    axis, platform::formatGeneral(low), platform::formatGeneral(high),
-                    platform::formatGeneral(extent)));
-  }
-}
-
-tSensor boxFromOptions(const std::vector<double>& box, const tModelExtent& extent) {
-  requireInside("x", box[0], box[1], extent.x);
-  requireInside("y", box[2], box[3], extent.y);
-  requireInside("z", box[4], box[5], extent.z);
-  return {box[0], box[1], box[2], box[3], box[4], box[5]};
-}
-
 std::string absoluteModelPath(const std::string& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
@@ -54,14 +39,20 @@ std::string absoluteModelPath(const std::string& path) {
 void runNewProject(const NewProjectOptions& options) {
   requireExtension(options.modelFile, ".ZDX");
   const TZDXFile header = readModelHeader(options.modelFile);
+  const tGridGeometry geometry = modelGeometry(options.modelFile, header);
   tTRAFile project = tNewProject::create(absoluteModelPath(options.modelFile), header);
   if (!options.box.empty()) {
-    const tSensor box = boxFromOptions(options.box, tModelExtent::of(header));
-    project.setDetectorValues(box.fxMin, box.fxMax, box.fyMin, box.fyMax, box.fzMin, box.fzMax);
+    const std::vector<double>& box = options.box;
+    project.setDetectorValues(box[0], box[1], box[2], box[3], box[4], box[5]);
   }
   project.setPartCount(options.particles);
   project.setOutputInterval(options.interval);
   project.setDuration(options.duration);
+  // The same check as the run's, so that a project written here is one a run accepts.
+  if (const auto problem =
+          runSettingsProblem(tRunSettings::fromProject(project), geometry.extent())) {
+    throw CommandError("cannot write the project " + options.projectName + ": " + *problem);
+  }
   project.SaveToFile(options.projectName);
 
   const tSensor& box = project.Detector();

@@ -12,13 +12,13 @@
 
 #include <fmt/format.h>
 
-#include "app/tRunErrorBlock.h"
-#include "app/tRunThread.h"
-#include "app/tSimulationRun.h"
-#include "app/tTerminalChannel.h"
 #include "cli/CommandError.h"
 #include "cli/FileChecks.h"
 #include "project/u_tTRAFile.h"
+#include "run/tRunErrorBlock.h"
+#include "run/tRunThread.h"
+#include "run/tSimulationRun.h"
+#include "run/tTerminalChannel.h"
 
 namespace drovelin::cli {
 

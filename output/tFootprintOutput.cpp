@@ -1,17 +1,16 @@
-// Footprint accumulation and the outputs written at the end of an output interval: the text
-// output file and the footprint model data pair (ZDX header and ZDT values).
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <vector>
 
+#include "output/tFootprintOutput.h"
+
 #include "modeldata/ZDTStreamWriter.h"
 #include "modeldata/u_ZDXFile.h"
 #include "output/TimeStamp.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
-#include "transport/u_tParticleManager.h"
 #include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
@@ -31,56 +30,66 @@ struct FootprintVariable {
 };
 
 // The sixteen variables of the footprint values file, in file order.
-std::vector<FootprintVariable> footprintVariables(const tParticleManager& m) {
-  const double levels = m.fCurrZDXFile.GridsK;
+std::vector<FootprintVariable> footprintVariables(const tFootprintOutputContent& c) {
+  const double levels = c.header.GridsK;
+  const tResolvedFields& fields = c.fields;
+  const tFootprintSums& sums = c.sums;
   const auto nonZero = [](const t3DArrayDouble& aArray) {
     return [&aArray](std::int32_t i, std::int32_t j, std::int32_t k) {
-      return ifNonZero(aArray[i][j][k]);
+      return ifNonZero(aArray(i, j, k));
     };
   };
-  const auto plain = [](const t3DArrayDouble& aArray) {
-    return [&aArray](std::int32_t i, std::int32_t j, std::int32_t k) { return aArray[i][j][k]; };
+  const auto wind = [&fields](float tCellRecord::*aComponent) {
+    return [&fields, aComponent](std::int32_t i, std::int32_t j, std::int32_t k) -> double {
+      return fields.record(i, j, k).*aComponent;
+    };
   };
   return {
-      {"Objects ( )", [&m](std::int32_t i, std::int32_t j,
-                           std::int32_t k) { return static_cast<double>(m.fObject_Ar[i][j][k]); }},
-      {"Flow u (m/s)", plain(m.fuvwX_Ar)},
-      {"Flow v (m/s)", plain(m.fuvwY_Ar)},
-      {"Flow w (m/s)", plain(m.fuvwZ_Ar)},
+      {"Objects ( )",
+       [&fields](std::int32_t i, std::int32_t j, std::int32_t k) {
+         return static_cast<double>(fields.objectCodes()(i, j, k));
+       }},
+      {"Flow u (m/s)", wind(&tCellRecord::u)},
+      {"Flow v (m/s)", wind(&tCellRecord::v)},
+      {"Flow w (m/s)", wind(&tCellRecord::w)},
       {"Wind Speed (m/s)",
-       [&m](std::int32_t i, std::int32_t j, std::int32_t k) {
-         const double u = m.fuvwX_Ar[i][j][k];
-         const double v = m.fuvwY_Ar[i][j][k];
-         const double w = m.fuvwZ_Ar[i][j][k];
+       [&fields](std::int32_t i, std::int32_t j, std::int32_t k) {
+         const tCellRecord& cell = fields.record(i, j, k);
+         const double u = cell.u;
+         const double v = cell.v;
+         const double w = cell.w;
          return std::sqrt(u * u + v * v + w * w);
        }},
-      {"Vapor Flux (g/kg*m/s)", nonZero(m.fVaporFlx_Ar)},
+      {"Vapor Flux (g/kg*m/s)",
+       [&fields](std::int32_t i, std::int32_t j, std::int32_t k) {
+         return fields.isEmitter(i, j, k) ? 1.0 : kNoValue;
+       }},
       {"CO2 Flux (not yet avail) (ug/s)",
        [](std::int32_t, std::int32_t, std::int32_t) { return kNoValue; }},
-      {"Current position of Particles in model( )", nonZero(m.CurrPosIJK)},
-      {"Source location of Particles Vertical Sum ( )", nonZero(m.SourceStrengthIJ)},
-      {"Source location of Particles 3d ( )", nonZero(m.SourceStrengthIJK)},
-      {"Concentration footprint Vertical Sum ( )", nonZero(m.ConFootprintIJ)},
-      {"Concentration footprint 3d ( )", nonZero(m.ConFootprintIJK)},
+      {"Current position of Particles in model( )", nonZero(sums.CurrPosIJK)},
+      {"Source location of Particles Vertical Sum ( )", nonZero(sums.SourceStrengthIJ)},
+      {"Source location of Particles 3d ( )", nonZero(sums.SourceStrengthIJK)},
+      {"Concentration footprint Vertical Sum ( )", nonZero(sums.ConFootprintIJ)},
+      {"Concentration footprint 3d ( )", nonZero(sums.ConFootprintIJK)},
       {"wDet/wTakeOff Vertical Avg. ( )",
-       [&m, levels](std::int32_t i, std::int32_t j, std::int32_t k) {
-         const double sum = m.ratioDetEmitterIJ[i][j][k];
+       [&sums, levels](std::int32_t i, std::int32_t j, std::int32_t k) {
+         const double sum = sums.ratioDetEmitterIJ(i, j, k);
          return sum != 0.0 ? sum / levels : kNoValue;
        }},
-      {"wDet/wTakeOff footprint 3d ( )", nonZero(m.ratioDetEmitterIJK)},
-      {"Flux footprint Vertical Sum ( )", nonZero(m.FlxFootprintIJ)},
-      {"Flux footprint 3d ( )", nonZero(m.FlxFootprintIJK)},
+      {"wDet/wTakeOff footprint 3d ( )", nonZero(sums.ratioDetEmitterIJK)},
+      {"Flux footprint Vertical Sum ( )", nonZero(sums.FlxFootprintIJ)},
+      {"Flux footprint 3d ( )", nonZero(sums.FlxFootprintIJK)},
   };
 }
 
 // Per column (i, j): the number of emitter cells, summed in single precision.
-t2dAr emitterColumns(const t3DArrayDouble& aEmitters) {
-  t2dAr columns(aEmitters.gridsI(), std::vector<double>(aEmitters.gridsJ(), 0.0));
-  for (std::int32_t i = 0; i < aEmitters.gridsI(); ++i) {
-    for (std::int32_t j = 0; j < aEmitters.gridsJ(); ++j) {
+t2dAr emitterColumns(const tResolvedFields& aFields) {
+  t2dAr columns(aFields.gridsI(), std::vector<double>(aFields.gridsJ(), 0.0));
+  for (std::int32_t i = 0; i < aFields.gridsI(); ++i) {
+    for (std::int32_t j = 0; j < aFields.gridsJ(); ++j) {
       float sum = 0.0f;
-      for (std::int32_t k = 0; k < aEmitters.gridsK(); ++k) {
-        sum += static_cast<float>(aEmitters[i][j][k]);
+      for (std::int32_t k = 0; k < aFields.gridsK(); ++k) {
+        sum += aFields.isEmitter(i, j, k) ? 1.0f : 0.0f;
       }
       columns[i][j] = sum;
     }
@@ -100,65 +109,38 @@ std::vector<double> widths(const std::vector<float>& aWidths) {
   return {aWidths.begin(), aWidths.end()};
 }
 
-bool sameGrid(const TZDXFile& aZDXFile, const t3DArrayDouble& aArray) {
-  return aZDXFile.GridsI == aArray.gridsI() && aZDXFile.GridsJ == aArray.gridsJ() &&
-         aZDXFile.GridsK == aArray.gridsK();
+template <typename Grid>
+bool onGrid(const TZDXFile& aZDXFile, const Grid& aGrid) {
+  return aZDXFile.GridsI == aGrid.gridsI() && aZDXFile.GridsJ == aGrid.gridsJ() &&
+         aZDXFile.GridsK == aGrid.gridsK();
 }
 
-void normaliseFootprints(tParticleManager& m) {
-  if (m.fTotalEmittedParticles <= 0) return;
-  const double factor = 2.0 / static_cast<double>(m.fTotalEmittedParticles);
-  for (std::int32_t i = 0; i < m.CurrPosIJK.gridsI(); ++i) {
-    for (std::int32_t j = 0; j < m.CurrPosIJK.gridsJ(); ++j) {
-      m.FlxFootprintIJ[i][j][0] = factor * m.ratioDetEmitterIJ[i][j][0];
-      m.ConFootprintIJ[i][j][0] = factor * m.ddw_EmitterIJ[i][j][0];
-      for (std::int32_t k = 0; k < m.CurrPosIJK.gridsK(); ++k) {
-        m.CurrPosIJK[i][j][k] = 0.0;
-        m.FlxFootprintIJK[i][j][k] = factor * m.ratioDetEmitterIJK[i][j][k];
-        m.ConFootprintIJK[i][j][k] = factor * m.ddw_EmitterIJK[i][j][k];
-      }
-    }
-  }
-}
-
-void countCurrentPositions(tParticleManager& m) {
-  const auto inGrid = [&m](const tPosGrid& aCell) {
-    return aCell.i >= 0 && aCell.i < m.CurrPosIJK.gridsI() && aCell.j >= 0 &&
-           aCell.j < m.CurrPosIJK.gridsJ() && aCell.k >= 0 && aCell.k < m.CurrPosIJK.gridsK();
-  };
-  for (const tParticle& particle : m.fParticleList) {
-    if (particle.fInModel && inGrid(particle.fPosGrid)) {
-      m.CurrPosIJK(particle.fPosGrid.i, particle.fPosGrid.j, particle.fPosGrid.k) += 1.0;
-    }
-  }
-}
-
-void writeTextOutput(const tParticleManager& m, const t2dAr& aEmitterColumns) {
+void writeTextOutput(const tFootprintOutputContent& c, const std::filesystem::path& aOutputDir) {
   tTraOutFile text;
-  text.fII = m.fCurrZDXFile.GridsI;
-  text.fJJ = m.fCurrZDXFile.GridsJ;
-  text.fKK = m.fCurrZDXFile.GridsK;
-  text.fDetector = m.fDetector;
-  text.fdx = widths(m.fCurrZDXFile.sizedx);
-  text.fdy = widths(m.fCurrZDXFile.sizedy);
-  text.fdz = widths(m.fCurrZDXFile.sizedz);
-  text.fProject = m.fCurrZDXFile.projectname;
-  text.fSimTime = timeStamp(m.fActSimTime);
+  text.fII = c.header.GridsI;
+  text.fJJ = c.header.GridsJ;
+  text.fKK = c.header.GridsK;
+  text.fDetector = c.detector;
+  text.fdx = widths(c.header.sizedx);
+  text.fdy = widths(c.header.sizedy);
+  text.fdz = widths(c.header.sizedz);
+  text.fProject = c.header.projectname;
+  text.fSimTime = timeStamp(c.simTime);
   text.fOutList = {
-      {"avgVaporFlx", "Vapor Flux", "[g/kg*m/s]", aEmitterColumns},
+      {"avgVaporFlx", "Vapor Flux", "[g/kg*m/s]", emitterColumns(c.fields)},
       {"srcLocation", "Source Location", "vertical sum particles per cell",
-       groundLevel(m.SourceStrengthIJ)},
-      {"flxFootprint", "Flux Footprint", "vertical sum per cell", groundLevel(m.FlxFootprintIJ)},
+       groundLevel(c.sums.SourceStrengthIJ)},
+      {"flxFootprint", "Flux Footprint", "vertical sum per cell",
+       groundLevel(c.sums.FlxFootprintIJ)},
       {"conFootprint", "Concentration Footprint", "vertical sum per cell",
-       groundLevel(m.ConFootprintIJ)},
+       groundLevel(c.sums.ConFootprintIJ)},
   };
-  const std::string name =
-      m.fCurrZDXFile.projectname + "_" + fileNameStamp(m.fActSimTime) + "_packed" + ".xml";
-  text.SaveToFile((std::filesystem::path(m.fOutputDir) / name).string());
+  text.SaveToFile(
+      (aOutputDir / tFootprintOutput::textOutputName(c.header.projectname, c.simTime)).string());
 }
 
-void writeFootprintHeader(const tParticleManager& m, const TZDXFile& aZDXFile,
-                          const std::string& aFileName) {
+void writeFootprintHeader(const tFootprintOutputContent& c, const std::string& aFileName) {
+  const TZDXFile& aZDXFile = c.header;
   TZDXFile header;
   header.filetype = 2;
   header.fileContent = fcRadiation;
@@ -185,21 +167,21 @@ void writeFootprintHeader(const tParticleManager& m, const TZDXFile& aZDXFile,
   header.ModelRotation = aZDXFile.ModelRotation;
   header.WindInflow = aZDXFile.WindInflow;
   header.Sunposition = -999.0f;
-  header.simdate = platform::formatDateTime("ddddd", m.fActSimTime);
-  header.simtime = platform::formatDateTime("tt", m.fActSimTime);
+  header.simdate = platform::formatDateTime("ddddd", c.simTime);
+  header.simtime = platform::formatDateTime("tt", c.simTime);
   header.LicenseHolder = "WVB";
-  for (const FootprintVariable& variable : footprintVariables(m)) {
+  for (const FootprintVariable& variable : footprintVariables(c)) {
     header.nameVars.emplace_back(variable.name);
   }
   header.numberVars = static_cast<std::int32_t>(header.nameVars.size());
   header.WriteFile(aFileName);
 }
 
-void writeFootprintValues(const tParticleManager& m, const std::string& aFileName) {
-  const std::int32_t gridsI = m.fCurrZDXFile.GridsI;
-  const std::int32_t gridsJ = m.fCurrZDXFile.GridsJ;
-  const std::int32_t gridsK = m.fCurrZDXFile.GridsK;
-  const std::vector<FootprintVariable> variables = footprintVariables(m);
+void writeFootprintValues(const tFootprintOutputContent& c, const std::string& aFileName) {
+  const std::int32_t gridsI = c.header.GridsI;
+  const std::int32_t gridsJ = c.header.GridsJ;
+  const std::int32_t gridsK = c.header.GridsK;
+  const std::vector<FootprintVariable> variables = footprintVariables(c);
   ZDTStreamWriter writer(aFileName, {gridsI, gridsJ, gridsK},
                          static_cast<std::int32_t>(variables.size()));
   std::vector<float> values(static_cast<std::size_t>(gridsI) * gridsJ * gridsK);
@@ -218,46 +200,24 @@ void writeFootprintValues(const tParticleManager& m, const std::string& aFileNam
 
 }  // namespace
 
-void tParticleManager::clearOutputArrays() {
-  for (t3DArrayDouble* array :
-       {&CurrPosIJK, &SourceStrengthIJ, &SourceStrengthIJK, &ratioDetEmitterIJ, &ratioDetEmitterIJK,
-        &ddw_EmitterIJ, &ddw_EmitterIJK, &FlxFootprintIJ, &FlxFootprintIJK, &ConFootprintIJ,
-        &ConFootprintIJK}) {
-    array->fill(0.0);
-  }
-}
-
-// The sums are the backward estimator's: a flux footprint is 2 / Ne times the sum of
-// |wDetector / wTakeOff| over the touchdowns in a cell, a concentration footprint 2 / Ne times
-// the sum of 1 / |wTakeOff|. Both stay proportional to the touchdowns, whatever their sign.
-void tParticleManager::saveCurrentData() {
-  for (const tParticle& particle : fParticleList) {
-    if (!particle.fMetTarget) continue;
-    const tPosGrid& cell = particle.fTargetPosGrid;
-    const double ratio = std::abs(particle.fWDetector / particle.fWEmitter);
-    const double inverse = 1.0 / std::abs(particle.fWEmitter);
-    SourceStrengthIJ[cell.i][cell.j][0] += 1.0;
-    SourceStrengthIJK[cell.i][cell.j][cell.k] += 1.0;
-    ratioDetEmitterIJ[cell.i][cell.j][0] += ratio;
-    ratioDetEmitterIJK[cell.i][cell.j][cell.k] += ratio;
-    ddw_EmitterIJ[cell.i][cell.j][0] += inverse;
-    ddw_EmitterIJK[cell.i][cell.j][cell.k] += inverse;
-  }
-}
-
-void tParticleManager::writeOutput(const TZDXFile& aZDXFile, const std::string& aFileName) {
-  if (!sameGrid(aZDXFile, SourceStrengthIJK) || !sameGrid(aZDXFile, fVaporFlx_Ar)) {
+void tFootprintOutput::writeOutput(const tFootprintOutputContent& aContent,
+                                   const std::filesystem::path& aOutputDir,
+                                   const std::string& aFileName, bool aVerbose) {
+  if (!onGrid(aContent.header, aContent.sums.SourceStrengthIJK) ||
+      !onGrid(aContent.header, aContent.fields)) {
     throw std::invalid_argument(
         "The footprint outputs need the resolved-scale fields of the run's model grid");
   }
-  const t2dAr emitters = emitterColumns(fVaporFlx_Ar);
-  normaliseFootprints(*this);
-  countCurrentPositions(*this);
   platform::useUSEnglishFormatSettings();
-  writeTextOutput(*this, emitters);
-  if (!fverboseLog) return;
-  writeFootprintHeader(*this, aZDXFile, aFileName + ".ZDX");
-  writeFootprintValues(*this, aFileName + ".ZDT");
+  writeTextOutput(aContent, aOutputDir);
+  if (!aVerbose) return;
+  writeFootprintHeader(aContent, aFileName + ".ZDX");
+  writeFootprintValues(aContent, aFileName + ".ZDT");
+}
+
+std::string tFootprintOutput::textOutputName(const std::string& aProject,
+                                             platform::TDateTime aSimTime) {
+  return aProject + "_" + fileNameStamp(aSimTime) + "_packed" + ".xml";
 }
 
 }  // namespace drovelin

@@ -10,11 +10,8 @@
 #include <cstring>
 
 #include "platform/AtomicFileWriter.h"
-#include "modeldata/u_ZDXFile.h"
-#include "output/TimeStamp.h"
 #include "platform/IoError.h"
 #include "platform/Numbers.h"
-#include "transport/u_tParticleManager.h"
 
 namespace drovelin {
 
@@ -58,7 +55,7 @@ class AppendingFile {
 };
 
 // The positions of the arrived particles of the list, in list order.
-std::vector<std::int64_t> arrivedPositions(const std::vector<tParticle>& aParticles) {
+std::vector<std::int64_t> arrivedPositions(const tParticleList& aParticles) {
   std::vector<std::int64_t> positions;
   for (std::size_t n = 0; n < aParticles.size(); ++n) {
     if (aParticles[n].fMetTarget) positions.push_back(static_cast<std::int64_t>(n));
@@ -70,7 +67,7 @@ std::vector<std::int64_t> arrivedPositions(const std::vector<tParticle>& aPartic
 // passes: the records are formatted in blocks, a round of blocks in parallel, and the blocks are
 // written in list order. Only a round of blocks is held in memory, however long the list.
 template <typename Sink>
-std::int64_t writeList(Sink& aSink, const std::vector<tParticle>& aParticles, int aThreads) {
+std::int64_t writeList(Sink& aSink, const tParticleList& aParticles, int aThreads) {
   aSink.write(std::string(tParticleListFile::kHeaderLine) + "\r\n");
   const std::vector<std::int64_t> arrived = arrivedPositions(aParticles);
   const auto records = static_cast<std::int64_t>(arrived.size());
@@ -133,8 +130,7 @@ void appendPoint(std::string& aOut, const tPosMeter& aPoint) {
 
 }  // namespace
 
-std::int64_t tParticleListFile::append(const std::vector<tParticle>& aParticles,
-                                       int aThreads) const {
+std::int64_t tParticleListFile::append(const tParticleList& aParticles, int aThreads) const {
   std::error_code ignored;
   if (std::filesystem::exists(fPath, ignored)) {
     AppendingFile file(fPath);
@@ -198,12 +194,6 @@ void tParticleListFile::appendDecimals17(std::string& aOut, double aValue) {
   }
   if (aValue < 0 && nonZeroShown) aOut += '-';
   aOut.append(text, out);
-}
-
-void tParticleManager::saveCurrentParticlesInTargetToFile() {
-  const std::string name =
-      "ParticleList_" + fileNameStamp(fActSimTime) + "_" + fCurrZDXFile.projectname + ".csv";
-  tParticleListFile(std::filesystem::path(fOutputDir) / name).append(fParticleList, fThreadCount);
 }
 
 }  // namespace drovelin

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "transport/tParticle.h"
+#include "transport/tParticleList.h"
 
 namespace drovelin {
 
@@ -27,7 +27,7 @@ class tParticleListFile {
   // new one is written whole under a temporary name and renamed when complete. Returns the
   // number of records. The records are formatted on aThreads threads, 0 leaving the choice to
   // the OpenMP defaults. Throws platform::IoError naming the file.
-  std::int64_t append(const std::vector<tParticle>& aParticles, int aThreads = 0) const;
+  std::int64_t append(const tParticleList& aParticles, int aThreads = 0) const;
 
   // One record with its CR LF: 19 fields separated by ";".
   static void appendRecord(std::string& aOut, std::int64_t aParticleNr, const tParticle& aParticle);

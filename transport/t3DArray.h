@@ -1,13 +1,17 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/ZeroedAllocator.h"
+
 namespace drovelin {
 
 // A three-level grid array indexed [i][j][k] (column, row, layer) over one contiguous buffer,
-// the layer index running fastest. A new or resized array holds zeros.
+// the layer index running fastest. A new or resized array holds zeros, in pages that cost
+// nothing until they are written.
 template <typename T>
 class t3DArray {
  public:
@@ -20,9 +24,11 @@ class t3DArray {
     fGridsI = aGridsI;
     fGridsJ = aGridsJ;
     fGridsK = aGridsK;
-    fValues.assign(static_cast<std::size_t>(aGridsI) * aGridsJ * aGridsK, T{});
+    fValues = Values(static_cast<std::size_t>(aGridsI) * aGridsJ * aGridsK);
   }
-  void fill(T aValue) { fValues.assign(fValues.size(), aValue); }
+  void fill(T aValue) { std::fill(fValues.begin(), fValues.end(), aValue); }
+  // Back to zeros, without writing them: the array starts again from fresh pages.
+  void clear() { fValues = Values(fValues.size()); }
 
   std::int32_t gridsI() const { return fGridsI; }
   std::int32_t gridsJ() const { return fGridsJ; }
@@ -67,7 +73,8 @@ class t3DArray {
   std::int32_t fGridsI = 0;
   std::int32_t fGridsJ = 0;
   std::int32_t fGridsK = 0;
-  std::vector<T> fValues;
+  using Values = std::vector<T, platform::ZeroedAllocator<T>>;
+  Values fValues;
 };
 
 using t3DArrayDouble = t3DArray<double>;

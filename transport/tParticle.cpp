@@ -1,8 +1,5 @@
 #include "transport/tParticle.h"
 
-#include <vector>
-
-#include "modeldata/u_ZDXFile.h"
 #include "platform/Numbers.h"
 
 namespace drovelin {
@@ -17,26 +14,34 @@ double drawMillimetre(double aLower, double aUpper, tRandomStream& aRandom) {
   return static_cast<double>(aRandom.nextInRange(from, to)) / 1000.0;
 }
 
-double sumOfWidthsBefore(const std::vector<float>& aWidths, std::int32_t aIndex) {
-  double sum = 0.0;
-  for (std::int32_t n = 0; n < aIndex; ++n) sum += static_cast<double>(aWidths[n]);
-  return sum;
-}
-
-double drawInCell(const std::vector<float>& aWidths, std::int32_t aIndex, tRandomStream& aRandom) {
-  const double lower = sumOfWidthsBefore(aWidths, aIndex);
-  return drawMillimetre(lower, lower + static_cast<double>(aWidths[aIndex]), aRandom);
-}
-
-double cellCentre(const std::vector<float>& aWidths, std::int32_t aIndex) {
-  return sumOfWidthsBefore(aWidths, aIndex) + static_cast<double>(aWidths[aIndex]) / 2.0;
+double drawInCell(const tGridAxis& aAxis, std::int32_t aIndex, tRandomStream& aRandom) {
+  return drawMillimetre(aAxis.lowerBorder(aIndex), aAxis.upperBorder(aIndex), aRandom);
 }
 
 }  // namespace
 
-tParticle::tParticle(const tDetector& aDetector, bool midPoint, const TZDXFile& aZDXFile,
-                     platform::TDateTime aDateTime, const tRandomStream& aRandom)
-    : fStartTime(aDateTime), fTimeUntilHit(aDateTime), fLoopIdx(-1), fRandom(aRandom) {
+void tParticle::setCreationState(platform::TDateTime aDateTime, const tRandomStream& aRandom,
+                                 std::int64_t aLoopIdx) {
+  *this = tParticle{};
+  fInModel = true;
+  fdt = -1.0;
+  fAge = kUnsetValue;
+  frVar1 = frVar2 = frVar3 = kUnsetValue;
+  fe_m = kUnsetValue;
+  fRG_u = fRG_v = fRG_w = static_cast<float>(kUnsetValue);
+  fRandom = aRandom;
+  fTimeUntilHit = aDateTime;
+  fWDetector = kUnsetValue;
+  fWEmitter = kUnsetValue;
+  fStartTime = aDateTime;
+  fTargetPosGrid = kStoppedInDomain;
+  fTargetPosMeter = {-1.0, -1.0, -1.0};
+  fLoopIdx = aLoopIdx;
+}
+
+tParticle::tParticle(const tDetector& aDetector, bool midPoint, const tGridGeometry& aGeometry,
+                     platform::TDateTime aDateTime, const tRandomStream& aRandom) {
+  setCreationState(aDateTime, aRandom, -1);
   if (midPoint) {
     fPosMeter = {aDetector.xMin + (aDetector.xMax - aDetector.xMin) / 2.0,
                  aDetector.yMin + (aDetector.yMax - aDetector.yMin) / 2.0,
@@ -46,42 +51,51 @@ tParticle::tParticle(const tDetector& aDetector, bool midPoint, const TZDXFile& 
     fPosMeter.y = drawMillimetre(aDetector.yMin, aDetector.yMax, fRandom);
     fPosMeter.z = drawMillimetre(aDetector.zMin, aDetector.zMax, fRandom);
   }
-  calcGridFromMeters(aZDXFile);
+  calcGridFromMeters(aGeometry);
   fOriginPosGrid = fPosGrid;
   fOriginPosMeter = fPosMeter;
   fInModel = true;
 }
 
 tParticle::tParticle(std::int32_t i, std::int32_t j, std::int32_t k, bool midPoint,
-                     const TZDXFile& aZDXFile, platform::TDateTime aDateTime,
-                     const tRandomStream& aRandom)
-    : fStartTime(aDateTime),
-      fOriginPosGrid{i, j, k},
-      fPosGrid{i, j, k},
-      fTimeUntilHit(aDateTime),
-      fRandom(aRandom) {
+                     const tGridGeometry& aGeometry, platform::TDateTime aDateTime,
+                     const tRandomStream& aRandom) {
+  setCreationState(aDateTime, aRandom, 0);
+  fPosGrid = fOriginPosGrid = {i, j, k};
   if (midPoint) {
-    calcMeterFromGrid(aZDXFile);
+    calcMeterFromGrid(aGeometry);
   } else {
-    fPosMeter.x = drawInCell(aZDXFile.sizedx, i, fRandom);
-    fPosMeter.y = drawInCell(aZDXFile.sizedy, j, fRandom);
-    fPosMeter.z = drawInCell(aZDXFile.sizedz, k, fRandom);
+    fPosMeter.x = drawInCell(aGeometry.x(), i, fRandom);
+    fPosMeter.y = drawInCell(aGeometry.y(), j, fRandom);
+    fPosMeter.z = drawInCell(aGeometry.z(), k, fRandom);
   }
   fOriginPosMeter = fPosMeter;
 }
 
-void tParticle::calcGridFromMeters(const TZDXFile& aZDXFile) {
-  calcGridFromMeters(tGridLocator(aZDXFile));
-}
+tParticle::tParticle(const tDetector& aDetector, bool midPoint, const TZDXFile& aZDXFile,
+                     platform::TDateTime aDateTime, const tRandomStream& aRandom)
+    : tParticle(aDetector, midPoint, tGridGeometry(aZDXFile), aDateTime, aRandom) {}
 
-void tParticle::calcGridFromMeters(const tGridLocator& aLocator) {
-  fPosGrid = aLocator.locate(fPosMeter);
+tParticle::tParticle(std::int32_t i, std::int32_t j, std::int32_t k, bool midPoint,
+                     const TZDXFile& aZDXFile, platform::TDateTime aDateTime,
+                     const tRandomStream& aRandom)
+    : tParticle(i, j, k, midPoint, tGridGeometry(aZDXFile), aDateTime, aRandom) {}
+
+void tParticle::calcGridFromMeters(const tGridGeometry& aGeometry) {
+  fPosGrid = aGeometry.locate(fPosMeter);
   if (fPosGrid == kOutsideDomain) fInModel = false;
 }
 
+void tParticle::calcGridFromMeters(const TZDXFile& aZDXFile) {
+  calcGridFromMeters(tGridGeometry(aZDXFile));
+}
+
+void tParticle::calcMeterFromGrid(const tGridGeometry& aGeometry) {
+  fPosMeter = aGeometry.cellCentre(fPosGrid);
+}
+
 void tParticle::calcMeterFromGrid(const TZDXFile& aZDXFile) {
-  fPosMeter = {cellCentre(aZDXFile.sizedx, fPosGrid.i), cellCentre(aZDXFile.sizedy, fPosGrid.j),
-               cellCentre(aZDXFile.sizedz, fPosGrid.k)};
+  calcMeterFromGrid(tGridGeometry(aZDXFile));
 }
 
 double tParticle::getMeanVelocity() const {

@@ -4,7 +4,7 @@
 
 #include "platform/DateTime.h"
 #include "transport/tDetector.h"
-#include "transport/tGridLocator.h"
+#include "transport/tGridGeometry.h"
 #include "transport/tPosition.h"
 #include "transport/tRandomStream.h"
 
@@ -19,63 +19,86 @@ inline bool isUnset(double aValue) {
   return aValue < kUnsetBelow;
 }
 
-// One virtual air parcel traced backwards in time from the detector box. The header passed to
-// the constructors and operations is only read; the particle keeps no reference to it.
+// One virtual air parcel traced backwards in time from the detector box.
+//
+// The fields are ordered for size and for the step: what every sub-step reads and writes comes
+// first, what only the outputs read comes last. The deviates are single-precision values, as
+// the step draws them, and are stored as such. A default-constructed particle is left
+// uninitialised (the type is trivial to construct), so that a pass can lay out a million of them
+// without writing the memory twice; every constructor below sets every field.
 class tParticle {
  public:
+  tParticle() = default;
   // Released in the detector box: at its centre when midPoint is true, otherwise on the 1 mm
   // lattice inside it, the upper bounds excluded. A start outside the domain leaves fPosGrid
   // at kOutsideDomain with fInModel still true; the creating loop clears it.
-  tParticle(const tDetector& aDetector, bool midPoint, const TZDXFile& aZDXFile,
+  tParticle(const tDetector& aDetector, bool midPoint, const tGridGeometry& aGeometry,
             platform::TDateTime aDateTime, const tRandomStream& aRandom);
   // Released in cell (i, j, k), which must lie in the grid: at its centre when midPoint is
   // true, otherwise on the 1 mm lattice inside it.
-  tParticle(std::int32_t i, std::int32_t j, std::int32_t k, bool midPoint, const TZDXFile& aZDXFile,
-            platform::TDateTime aDateTime, const tRandomStream& aRandom);
+  tParticle(std::int32_t i, std::int32_t j, std::int32_t k, bool midPoint,
+            const tGridGeometry& aGeometry, platform::TDateTime aDateTime,
+            const tRandomStream& aRandom);
 
   // Sets fPosGrid from fPosMeter; outside the domain fPosGrid becomes kOutsideDomain and
   // fInModel false.
-  void calcGridFromMeters(const TZDXFile& aZDXFile);
-  void calcGridFromMeters(const tGridLocator& aLocator);
+  void calcGridFromMeters(const tGridGeometry& aGeometry);
   // Sets fPosMeter to the centre of the cell fPosGrid, which must lie in the grid.
-  void calcMeterFromGrid(const TZDXFile& aZDXFile);
+  void calcMeterFromGrid(const tGridGeometry& aGeometry);
   // Path length over the whole seconds between fStartTime and fTimeUntilHit; 0 below a second.
   double getMeanVelocity() const;
+
+  // The forms that take the model data header build the grid geometry for one call. A run
+  // never calls them: it builds the geometry once and passes it.
+  tParticle(const tDetector& aDetector, bool midPoint, const TZDXFile& aZDXFile,
+            platform::TDateTime aDateTime, const tRandomStream& aRandom);
+  tParticle(std::int32_t i, std::int32_t j, std::int32_t k, bool midPoint, const TZDXFile& aZDXFile,
+            platform::TDateTime aDateTime, const tRandomStream& aRandom);
+  void calcGridFromMeters(const TZDXFile& aZDXFile);
+  void calcMeterFromGrid(const TZDXFile& aZDXFile);
 
   // Field by field, doubles compared exactly: two runs agree only when bit-identical.
   friend bool operator==(const tParticle&, const tParticle&) = default;
 
-  platform::TDateTime fStartTime = 0.0;
-  tPosMeter fTargetPosMeter{-1.0, -1.0, -1.0};
-  tPosGrid fTargetPosGrid = kStoppedInDomain;
-  tPosGrid fOriginPosGrid;
-  tPosMeter fOriginPosMeter;
-  tPosGrid fPosGrid;
+  // --- The state every sub-step moves ------------------------------------------------------
   tPosMeter fPosMeter;
-  bool fInModel = true;
-  bool fInObstacle = false;
-  platform::TDateTime fTimeUntilHit = 0.0;
-  double fTravelDistance = 0.0;
-  bool fMetTarget = false;
-  double fWEmitter = kUnsetValue;
-  double fWDetector = kUnsetValue;
-  double fdt = -1.0;
-  double fdt_sum = 0.0;
-  double fAge = kUnsetValue;
-  double fAge_m = 0.0;
-  double frVar1 = kUnsetValue;
-  double frVar2 = kUnsetValue;
-  double frVar3 = kUnsetValue;
-  double fRG_u = kUnsetValue;
-  double fRG_v = kUnsetValue;
-  double fRG_w = kUnsetValue;
-  double fRG_u_old = 0.0;
-  double fRG_v_old = 0.0;
-  double fRG_w_old = 0.0;
-  double fe_m = kUnsetValue;
-  std::int64_t fLoopIdx = 0;
+  tPosGrid fPosGrid;
+  bool fInModel;
+  bool fMetTarget;
+  bool fInObstacle;
+  double fdt;
+  double fdt_sum;
+  double fAge;
+  double fAge_m;
+  double frVar1;  // subgrid velocity along x, y and z (m/s)
+  double frVar2;
+  double frVar3;
+  double fe_m;
+  float fRG_u;  // the sub-step's standard normal deviates
+  float fRG_v;
+  float fRG_w;
+  float fRG_u_old;
+  float fRG_v_old;
+  float fRG_w_old;
   // The particle's own random numbers: its start position and every deviate of its steps.
   tRandomStream fRandom;
+  double fTravelDistance;
+  platform::TDateTime fTimeUntilHit;
+  double fWDetector;
+  double fWEmitter;
+
+  // --- What the outputs read ---------------------------------------------------------------
+  platform::TDateTime fStartTime;
+  tPosMeter fOriginPosMeter;
+  tPosGrid fOriginPosGrid;
+  tPosGrid fTargetPosGrid;
+  tPosMeter fTargetPosMeter;
+  std::int64_t fLoopIdx;
+
+ private:
+  // The values every constructor starts from.
+  void setCreationState(platform::TDateTime aDateTime, const tRandomStream& aRandom,
+                        std::int64_t aLoopIdx);
 };
 
 }  // namespace drovelin

@@ -4,11 +4,14 @@
 
 namespace drovelin {
 
+// Plain records, trivial to construct so that millions of particles holding them can be laid out
+// without being written; {} gives zeros.
+
 // A cell of the model grid: column, row and layer, counted from 0.
 struct tPosGrid {
-  std::int32_t i = 0;
-  std::int32_t j = 0;
-  std::int32_t k = 0;
+  std::int32_t i;
+  std::int32_t j;
+  std::int32_t k;
 
   friend bool operator==(const tPosGrid&, const tPosGrid&) = default;
 };
@@ -20,9 +23,9 @@ inline constexpr tPosGrid kStoppedInDomain{-1, -1, -1};
 
 // A position in metres: x along the columns, y along the rows, z upward from the ground.
 struct tPosMeter {
-  double x = 0.0;
-  double y = 0.0;
-  double z = 0.0;
+  double x;
+  double y;
+  double z;
 
   friend bool operator==(const tPosMeter&, const tPosMeter&) = default;
 };

@@ -10,6 +10,8 @@ namespace drovelin {
 // threads trace it and in whichever order, and no draw ever waits for a lock.
 class tRandomStream {
  public:
+  // Uninitialised; a particle's stream is always assigned before it draws.
+  tRandomStream() = default;
   tRandomStream(std::uint64_t aRunSeed, std::uint64_t aStreamNumber);
 
   // A run seed from the clock, so two runs without an explicit seed differ.
@@ -29,6 +31,8 @@ class tRandomStream {
 
   // Uniform in [0, 1) on the 2^-53 lattice.
   double nextDouble() { return static_cast<double>(nextBits() >> 11) * 0x1.0p-53; }
+  // Uniform in (0, 1] on the same lattice, for logarithms.
+  double nextDoubleAboveZero() { return static_cast<double>((nextBits() >> 11) + 1) * 0x1.0p-53; }
 
   // Uniform whole number in [0, aBound), without modulo bias; 0 when aBound is 0.
   std::uint64_t nextBelow(std::uint64_t aBound);

@@ -1,12 +1,24 @@
 #include "transport/u_tParticleManager.h"
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "modeldata/u_ZDXFile.h"
 
 namespace drovelin {
+
+namespace {
+
+// Particles handed to a thread at a time: large enough to keep the scheduling cost out of sight,
+// small enough to balance particles that stop early.
+constexpr int kParticlesPerChunk = 64;
+
+}  // namespace
 
 tParticleManager::tParticleManager(const tDetector& aDetectorPos, const TZDXFile& aZDXFile,
                                    std::string aOutputDir, double aMinHeight,
@@ -16,19 +28,181 @@ tParticleManager::tParticleManager(const tDetector& aDetectorPos, const TZDXFile
       fOutputDir(std::move(aOutputDir)),
       fMinHeight(aMinHeight),
       fPartToTrace(partCntPerInterval),
-      fLocator(aZDXFile),
-      fRandomSeed(tRandomStream::seedFromClock()) {
-  for (t3DArrayDouble* footprint :
-       {&CurrPosIJK, &SourceStrengthIJ, &SourceStrengthIJK, &ratioDetEmitterIJ, &ratioDetEmitterIJK,
-        &ddw_EmitterIJ, &ddw_EmitterIJK, &FlxFootprintIJ, &FlxFootprintIJK, &ConFootprintIJ,
-        &ConFootprintIJK}) {
-    footprint->setLength(aZDXFile.GridsI, aZDXFile.GridsJ, aZDXFile.GridsK);
+      fGeometry(aZDXFile),
+      fFootprint(fGeometry.gridsI(), fGeometry.gridsJ(), fGeometry.gridsK()),
+      fRandomSeed(tRandomStream::seedFromClock()) {}
+
+tRandomStream tParticleManager::particleRandomStream(std::int64_t aReleaseNumber) const {
+  return tRandomStream(fRandomSeed, static_cast<std::uint64_t>(aReleaseNumber));
+}
+
+void tParticleManager::setThreadCount(int aThreads) {
+  if (aThreads < 0) throw std::invalid_argument("The thread count cannot be negative");
+  fThreadCount = aThreads;
+}
+
+int tParticleManager::effectiveThreadCount() const {
+  return fThreadCount > 0 ? fThreadCount : omp_get_max_threads();
+}
+
+// --- Resolved-scale fields and the step ------------------------------------------------------
+
+void tParticleManager::loadResolvedFields() {
+  tParticleStep::checkGridTraceable(fGeometry);
+  fStep.reset();
+  fFields = tResolvedFields::load(fCurrZDXFile, fGeometry);
+  fStep.emplace(stepParameters(), fFields, fGeometry);
+}
+
+const tParticleStep& tParticleManager::step() const {
+  if (!fStep) {
+    throw std::logic_error("The resolved-scale fields must be loaded before particles move");
   }
+  return *fStep;
+}
+
+tStepParameters tParticleManager::stepParameters() const {
+  tStepParameters parameters;
+  parameters.minimumSubStep = fdt_min_part;
+  parameters.minHeight = fMinHeight;
+  return parameters;
+}
+
+// --- Particles -------------------------------------------------------------------------------
+
+// Creating a particle costs as much as a few sub-steps, and a pass creates up to a million: the
+// pool shares the work, each particle written once into a list sized beforehand.
+void tParticleManager::releaseParticles(std::int64_t aCount, std::int64_t aLoopIdx) {
+  if (aCount <= 0) return;
+  const auto first = static_cast<std::int64_t>(fParticleList.size());
+  const std::int64_t firstRelease = fTotalEmittedParticles;
+  fParticleList.resize(static_cast<std::size_t>(first + aCount));
+#pragma omp parallel for num_threads(effectiveThreadCount()) schedule(static)
+  for (std::int64_t n = 0; n < aCount; ++n) {
+    tParticle& particle = fParticleList[static_cast<std::size_t>(first + n)];
+    particle =
+        tParticle(fDetector, false, fGeometry, fActSimTime, particleRandomStream(firstRelease + n));
+    particle.fLoopIdx = aLoopIdx;
+    // A release point outside the domain leaves the particle listed but out of the model.
+    if (particle.fPosGrid == kOutsideDomain) particle.fInModel = false;
+  }
+  fTotalEmittedParticles += aCount;
+}
+
+std::int64_t tParticleManager::traceParticlesParallel(std::int64_t aFirstIdx, std::int64_t aEndIdx,
+                                                      double dt_3d, bool inBatch) {
+  const tParticleStep& particleStep = step();
+  const auto count = static_cast<std::int64_t>(fParticleList.size());
+  if (aFirstIdx < 0 || aEndIdx > count || aFirstIdx > aEndIdx) {
+    throw std::out_of_range("Particles " + std::to_string(aFirstIdx) + " to " +
+                            std::to_string(aEndIdx) + " are not all in a list of " +
+                            std::to_string(count));
+  }
+  std::int64_t subSteps = 0;
+  std::int64_t arrivals = 0;
+#pragma omp parallel for num_threads(effectiveThreadCount()) \
+    schedule(dynamic, kParticlesPerChunk) reduction(+ : subSteps, arrivals)
+  for (std::int64_t n = aFirstIdx; n < aEndIdx; ++n) {
+    tParticle& particle = fParticleList[static_cast<std::size_t>(n)];
+    if (inBatch && particle.fLoopIdx != fBatchLoopIdx) continue;
+    const bool arrivedBefore = particle.fMetTarget;
+    subSteps += particleStep.move(particle, dt_3d);
+    if (particle.fMetTarget && !arrivedBefore) ++arrivals;
+  }
+  fTotalParticlesInTarget += arrivals;
+  return subSteps;
 }
 
 std::int64_t tParticleManager::getNumberOfParticlesInModel() const {
   return std::count_if(fParticleList.begin(), fParticleList.end(),
                        [](const tParticle& particle) { return particle.fInModel; });
+}
+
+void tParticleManager::UpdateEntries() {
+  std::erase_if(fParticleList, [](const tParticle& particle) {
+    return !particle.fInModel || particle.fMetTarget;
+  });
+}
+
+// --- Footprints ------------------------------------------------------------------------------
+
+void tParticleManager::clearOutputArrays() {
+  fFootprint.clear();
+}
+
+void tParticleManager::saveCurrentData() {
+  for (const tParticle& particle : fParticleList) {
+    if (particle.fMetTarget) fFootprint.addArrival(particle);
+  }
+}
+
+void tParticleManager::updateFootprints() {
+  fFootprint.normalise(fTotalEmittedParticles);
+  fFootprint.countPositions(fParticleList);
+}
+
+// --- Operations a run does not call ----------------------------------------------------------
+
+void tParticleManager::moveParticlesParallel(std::int64_t aParticleIdx, double dt_3d,
+                                             bool inBatch) {
+  const tParticleStep& particleStep = step();
+  tParticle& particle = fParticleList.at(static_cast<std::size_t>(aParticleIdx));
+  if (inBatch && particle.fLoopIdx != fBatchLoopIdx) return;
+  const bool arrivedBefore = particle.fMetTarget;
+  particleStep.move(particle, dt_3d);
+  if (particle.fMetTarget && !arrivedBefore) {
+    std::atomic_ref<std::int64_t>(fTotalParticlesInTarget).fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+std::uint8_t tParticleManager::CheckEmitter(const tParticle& aParticle) const {
+  const tPosGrid& cell = aParticle.fPosGrid;
+  return fFields.cellClass(cell.i, cell.j, cell.k);
+}
+
+std::uint8_t tParticleManager::checkDetector(const tParticle& aParticle) const {
+  const tPosMeter& p = aParticle.fPosMeter;
+  const tDetector& box = fDetector;
+  const bool inBox = p.x >= box.xMin && p.x <= box.xMax && p.y >= box.yMin && p.y <= box.yMax &&
+                     p.z >= box.zMin && p.z <= box.zMax;
+  if (inBox && !aParticle.fMetTarget) return kCellInDetector;
+  const tPosGrid& cell = aParticle.fPosGrid;
+  return classOfCell(fFields.objectCodes()(cell.i, cell.j, cell.k), 0.0);
+}
+
+bool tParticleManager::CheckObstacle(tParticle& aParticle) const {
+  aParticle.calcGridFromMeters(fGeometry);
+  const tPosGrid& cell = aParticle.fPosGrid;
+  aParticle.fInObstacle =
+      aParticle.fInModel && fFields.objectCodes()(cell.i, cell.j, cell.k) == kObstacleCode;
+  return aParticle.fInObstacle;
+}
+
+double tParticleManager::calc_Distance(const tPosMeter& posMeter, std::int32_t iGrid,
+                                       std::int32_t jGrid, std::int32_t kGrid) const {
+  const tPosMeter mid = fGeometry.cellCentre({iGrid, jGrid, kGrid});
+  const double dx = posMeter.x - mid.x;
+  const double dy = posMeter.y - mid.y;
+  const double dz = posMeter.z - mid.z;
+  const double squared = dx * dx + dy * dy + dz * dz;
+  return squared == 0.0 ? stepParameters().distanceFloor : std::sqrt(squared);
+}
+
+double tParticleManager::randGauss(double aUpperLimit, tRandomStream& aRandom) {
+  constexpr std::uint64_t kSteps = 100000000;
+  const auto uniform = [&aRandom] { return static_cast<double>(aRandom.nextBelow(kSteps)) / 1e8; };
+  double result = 1.0;
+  do {
+    double u2 = 0.0;
+    double s = 0.0;
+    while (!(s > 0.0 && s < 1.0)) {
+      const double u1 = 2.0 * uniform() - 1.0;
+      u2 = 2.0 * uniform() - 1.0;
+      s = u1 * u1 + u2 * u2;
+    }
+    result = 1.0 + u2 * std::sqrt(-2.0 * std::log(s) / s);
+  } while (std::abs(result - 1.0) > aUpperLimit);
+  return result;
 }
 
 tPosMeter tParticleManager::getSmallestCellSize(const TZDXFile& aZDXFile) {
@@ -56,15 +230,6 @@ double tParticleManager::calc_dt_3d(double vMax_u, double vMax_v, double vMax_w,
   const double tz = crossingTime(smallest.z, fDetector.zMax - fDetector.zMin, vMax_w);
   if (ty > tx) return tz > tx ? tx : tz;
   return tz > ty ? ty : tz;
-}
-
-tRandomStream tParticleManager::particleRandomStream(std::int64_t aReleaseNumber) const {
-  return tRandomStream(fRandomSeed, static_cast<std::uint64_t>(aReleaseNumber));
-}
-
-void tParticleManager::setThreadCount(int aThreads) {
-  if (aThreads < 0) throw std::invalid_argument("The thread count cannot be negative");
-  fThreadCount = aThreads;
 }
 
 }  // namespace drovelin

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/CliProcess.h"
-#include "support/ScratchDir.h"
 #include "project/u_tTRAFile.h"
+#include "support/ScratchDir.h"
 #include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
@@ -105,7 +105,20 @@ INSTANTIATE_TEST_SUITE_P(
                        {"along z", "0 to 10 m"}},
         NewFailureCase{"IncompleteBox", {"--box", "0", "1", "0", "1"}, true, {"--box"}},
         NewFailureCase{"NoParticles", {"--particles", "0"}, true, {"--particles"}},
-        NewFailureCase{"NegativeInterval", {"--interval", "-600"}, true, {"--interval"}}),
+        NewFailureCase{"NegativeInterval", {"--interval", "-600"}, true, {"--interval"}},
+        // The run's own check: a project written here is one a run accepts.
+        NewFailureCase{"ZeroInterval",
+                       {"--interval", "0"},
+                       true,
+                       {"The output interval must be at least 1 s"}},
+        NewFailureCase{"InvertedBox",
+                       {"--box", "6", "3", "0", "1", "0", "1"},
+                       true,
+                       {"The detector box is inverted along x"}},
+        NewFailureCase{"EmptyBox",
+                       {"--box", "3", "6", "0", "1", "2", "2"},
+                       true,
+                       {"The detector box is empty along z"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Three columns and two rows of 10 m cells: F[0][.] = (1, 1), F[1][.] = (2, 0), F[2][.] = (0, 0).

@@ -17,8 +17,9 @@
 #include <pugixml.hpp>
 
 #include "cli/CliProcess.h"
-#include "support/ScratchDir.h"
 #include "modeldata/u_ZDXFile.h"
+#include "project/u_tTRAFile.h"
+#include "support/ScratchDir.h"
 #include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
@@ -332,6 +333,17 @@ std::string projectWith(const fs::path& aFolder, std::vector<std::string> aOptio
   return (aFolder / "proj.tra").string();
 }
 
+// A project of 100 particles changed by hand after it was written, as a project file from
+// anywhere may be.
+std::string editedProject(const fs::path& aFolder, void (*aEdit)(tTRAFile&)) {
+  const std::string file = projectWith(aFolder, {"--particles", "100"});
+  tTRAFile project;
+  project.LoadFromFile(file);
+  aEdit(project);
+  project.SaveToFile(file);
+  return file;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CliRun, RunFailures,
     testing::Values(
@@ -354,11 +366,20 @@ INSTANTIATE_TEST_SUITE_P(
         // The run itself refuses, so the error block tells what happened.
         RunFailureCase{"ZeroInterval",
                        [](const fs::path& aFolder) {
-                         return projectWith(aFolder, {"--interval", "0", "--particles", "100"});
+                         return editedProject(aFolder, [](tTRAFile& p) { p.setOutputInterval(0); });
                        },
                        {"output interval", "run statistics: 0 particles released"},
                        "** Thread raised exception in : [invalid_argument] The output interval "
-                       "must be at least 1 s; 0 s cannot divide a run  **"}),
+                       "must be at least 1 s; 0 s cannot divide a run  **"},
+        RunFailureCase{"InvertedBox",
+                       [](const fs::path& aFolder) {
+                         return editedProject(aFolder, [](tTRAFile& p) {
+                           p.setDetectorValues(63, 61, 33, 35, 2, 4);
+                         });
+                       },
+                       {"inverted along x"},
+                       "** Thread raised exception in : [invalid_argument] The detector box is "
+                       "inverted along x: its minimum 63 m lies above its maximum 61 m  **"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliRunStop, CtrlCEndsTheRunBetweenPassesWithCompleteOutputs) {

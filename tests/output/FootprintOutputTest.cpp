@@ -8,9 +8,13 @@
 
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
+#include "output/tFootprintOutput.h"
 #include "platform/DateTime.h"
 #include "platform/IoError.h"
-#include "transport/RunFixture.h"
+#include "support/ScratchDir.h"
+#include "support/TestFormatSettings.h"
+#include "transport/TransportFixture.h"
+#include "transport/tFootprintSums.h"
 #include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
@@ -62,13 +66,17 @@ struct Arrival {
   double wDetector;
 };
 
-// A manager on a small grid whose field arrays are sized but not loaded: the writers only read
-// the arrays and the sums, which each test fills as it needs.
+// The content of one interval's outputs on a small grid: fields from a cell function (free air
+// at rest unless a test says otherwise), sums and particles that each test fills as it needs.
 class FootprintRun {
  public:
-  FootprintRun(int aGridsI, int aGridsJ, int aGridsK)
+  FootprintRun(
+      int aGridsI, int aGridsJ, int aGridsK,
+      const test::CellFunction& aCells = [](int, int, int) { return test::CellValues{}; })
       : fSettings(platform::FormatSettings{}),
-        fHeader(test::uniformHeader(aGridsI, aGridsJ, aGridsK)) {
+        fHeader(test::uniformHeader(aGridsI, aGridsJ, aGridsK)),
+        fFields(test::resolvedFields(fHeader, aCells)),
+        fSums(aGridsI, aGridsJ, aGridsK) {
     fHeader.projectname = "canyon";
     fHeader.SimBaseID = "base-7";
     fHeader.Locationname = "Courtyard";
@@ -82,16 +90,10 @@ class FootprintRun {
     fHeader.ModelRotation = 15.0f;
     fHeader.WindInflow = 270.0f;
     fHeader.sizedz[0] = 1.0f;
-    fManager = std::make_unique<tParticleManager>(tDetector{1.0, 3.5, 2.0, 4.0, 0.0, 2.0}, fHeader,
-                                                  fDir.path().string(), 0.0001, 1000000);
-    fManager->sizeFieldArrays();
-    fManager->fActSimTime = platform::encodeDateTime(2018, 6, 21, 14, 0, 0);
-    fManager->fTotalEmittedParticles = 1000000;
-    fManager->fverboseLog = true;
   }
 
-  tParticleManager& manager() { return *fManager; }
-  const fs::path& dir() const { return fDir.path(); }
+  tFootprintSums& sums() { return fSums; }
+  const fs::path& dir() const { return fDir.root(); }
 
   void arrive(const Arrival& aArrival) {
     tParticle particle(0, 0, 0, true, fHeader, test::kReleaseTime, tRandomStream(1, 1));
@@ -101,17 +103,29 @@ class FootprintRun {
     particle.fTargetPosGrid = aArrival.cell;
     particle.fWEmitter = aArrival.wEmitter;
     particle.fWDetector = aArrival.wDetector;
-    fManager->fParticleList.push_back(particle);
+    fParticles.push_back(particle);
   }
   void travelIn(const tPosGrid& aCell) {
-    fManager->fParticleList.emplace_back(aCell.i, aCell.j, aCell.k, true, fHeader,
-                                         test::kReleaseTime, tRandomStream(1, 2));
+    fParticles.emplace_back(aCell.i, aCell.j, aCell.k, true, fHeader, test::kReleaseTime,
+                            tRandomStream(1, 2));
+  }
+  // The sums of the arrivals so far, as the run accumulates them after a pass.
+  void saveCurrentData() {
+    for (const tParticle& particle : fParticles) {
+      if (particle.fMetTarget) fSums.addArrival(particle);
+    }
   }
 
-  void write() { fManager->writeOutput(fHeader, (fDir.path() / "VirtPart_canyon").string()); }
+  // The outputs at the end of an interval, after aReleased particles.
+  void write(std::int64_t aReleased = 1000000, bool aVerbose = true) {
+    fSums.normalise(aReleased);
+    fSums.countPositions(fParticles);
+    const tFootprintOutputContent content{fHeader, kDetector, kSimTime, fFields, fSums};
+    tFootprintOutput::writeOutput(content, dir(), (dir() / "VirtPart_canyon").string(), aVerbose);
+  }
 
   std::vector<float> variable(int aVariable) const {
-    return TZDTFile::ReadVariable(fDir.path() / "VirtPart_canyon.ZDT",
+    return TZDTFile::ReadVariable(dir() / "VirtPart_canyon.ZDT",
                                   {fHeader.GridsI, fHeader.GridsJ, fHeader.GridsK}, aVariable);
   }
   float at(const std::vector<float>& aValues, const tPosGrid& aCell) const {
@@ -121,10 +135,16 @@ class FootprintRun {
   static std::string textOutputName() { return "canyon_2018-06-21 2.00.00 PM_packed.xml"; }
 
  private:
+  static constexpr tDetector kDetector{1.0, 3.5, 2.0, 4.0, 0.0, 2.0};
+  static inline const platform::TDateTime kSimTime =
+      platform::encodeDateTime(2018, 6, 21, 14, 0, 0);
+
   test::FormatSettingsGuard fSettings;
-  test::TempDir fDir;
+  ScratchDir fDir;
   TZDXFile fHeader;
-  std::unique_ptr<tParticleManager> fManager;
+  tResolvedFields fFields;
+  tFootprintSums fSums;
+  tParticleList fParticles;
 };
 
 struct NormalisationCase {
@@ -172,14 +192,13 @@ TEST_P(FootprintNormalisation, ColumnFootprintsAreTwoOverNeTimesTheSums) {
   const NormalisationCase& c = GetParam();
   FootprintRun run(8, 10, 5);
   for (const Arrival& arrival : c.arrivals) run.arrive(arrival);
-  tParticleManager& m = run.manager();
-  m.fTotalEmittedParticles = c.emitted;
-  m.saveCurrentData();
-  run.write();
+  run.saveCurrentData();
+  run.write(c.emitted);
 
-  EXPECT_EQ(m.SourceStrengthIJ[5][7][0], c.sources);
-  EXPECT_NEAR(m.FlxFootprintIJ[5][7][0], c.flux, 1e-18);
-  EXPECT_NEAR(m.ConFootprintIJ[5][7][0], c.concentration, 1e-18);
+  const tFootprintSums& m = run.sums();
+  EXPECT_EQ(m.SourceStrengthIJ(5, 7, 0), c.sources);
+  EXPECT_NEAR(m.FlxFootprintIJ(5, 7, 0), c.flux, 1e-18);
+  EXPECT_NEAR(m.ConFootprintIJ(5, 7, 0), c.concentration, 1e-18);
   EXPECT_EQ(run.at(run.variable(kSourceColumn), {5, 7, 0}), static_cast<float>(c.sources));
   EXPECT_FLOAT_EQ(run.at(run.variable(kFluxColumn), {5, 7, 0}), static_cast<float>(c.flux));
   EXPECT_FLOAT_EQ(run.at(run.variable(kConcentrationColumn), {5, 7, 0}),
@@ -193,17 +212,17 @@ TEST(FootprintCells, PerCellArraysKeepEachLevel) {
   FootprintRun run(8, 10, 5);
   run.arrive({{5, 7, 0}, 0.5, -0.25});
   run.arrive({{5, 7, 3}, 0.25, 0.5});
-  tParticleManager& m = run.manager();
-  m.saveCurrentData();
+  run.saveCurrentData();
   run.write();
 
-  EXPECT_EQ(m.ratioDetEmitterIJ[5][7][0], 2.5);
-  EXPECT_EQ(m.ddw_EmitterIJ[5][7][0], 6.0);
-  EXPECT_EQ(m.ratioDetEmitterIJK[5][7][3], 2.0);
-  EXPECT_EQ(m.ddw_EmitterIJK[5][7][3], 4.0);
-  EXPECT_DOUBLE_EQ(m.FlxFootprintIJK[5][7][0], 0.000001);
-  EXPECT_DOUBLE_EQ(m.FlxFootprintIJK[5][7][3], 0.000004);
-  EXPECT_DOUBLE_EQ(m.ConFootprintIJK[5][7][3], 0.000008);
+  const tFootprintSums& m = run.sums();
+  EXPECT_EQ(m.ratioDetEmitterIJ(5, 7, 0), 2.5);
+  EXPECT_EQ(m.ddw_EmitterIJ(5, 7, 0), 6.0);
+  EXPECT_EQ(m.ratioDetEmitterIJK(5, 7, 3), 2.0);
+  EXPECT_EQ(m.ddw_EmitterIJK(5, 7, 3), 4.0);
+  EXPECT_DOUBLE_EQ(m.FlxFootprintIJK(5, 7, 0), 0.000001);
+  EXPECT_DOUBLE_EQ(m.FlxFootprintIJK(5, 7, 3), 0.000004);
+  EXPECT_DOUBLE_EQ(m.ConFootprintIJK(5, 7, 3), 0.000008);
   EXPECT_EQ(run.at(run.variable(kSource3d), {5, 7, 3}), 1.0f);
   EXPECT_EQ(run.at(run.variable(kSource3d), {5, 7, 1}), kNoValue);
   EXPECT_EQ(run.at(run.variable(kRatio3d), {5, 7, 3}), 2.0f);
@@ -215,7 +234,7 @@ TEST(FootprintCells, PerCellArraysKeepEachLevel) {
 
 TEST(FootprintCells, WithoutArrivalsTheFootprintVariablesHoldNoValueAnywhere) {
   FootprintRun run(6, 5, 4);
-  run.manager().saveCurrentData();
+  run.saveCurrentData();
   run.write();
   for (int variable = kSourceColumn; variable <= kFlux3d; ++variable) {
     const std::vector<float> values = run.variable(variable);
@@ -235,7 +254,7 @@ TEST(FootprintCells, WithoutArrivalsTheFootprintVariablesHoldNoValueAnywhere) {
 
 TEST(FootprintCells, ColumnRatioIsAveragedOverAllLevels) {
   FootprintRun run(3, 3, 30);
-  run.manager().ratioDetEmitterIJ[1][1][0] = 3.0;
+  run.sums().ratioDetEmitterIJ(1, 1, 0) = 3.0;
   run.write();
   const std::vector<float> average = run.variable(kRatioColumnAverage);
   EXPECT_FLOAT_EQ(run.at(average, {1, 1, 0}), 0.1f);
@@ -244,13 +263,12 @@ TEST(FootprintCells, ColumnRatioIsAveragedOverAllLevels) {
 }
 
 TEST(FootprintCells, InputFieldsAndCurrentPositionsAreWrittenAlong) {
-  FootprintRun run(4, 4, 4);
-  tParticleManager& m = run.manager();
-  m.fObject_Ar[1][2][0] = 11;
-  m.fuvwX_Ar[1][2][1] = 3.0;
-  m.fuvwY_Ar[1][2][1] = 4.0;
-  m.fuvwZ_Ar[1][2][1] = 12.0;
-  m.fVaporFlx_Ar[1][2][0] = 1.0;
+  FootprintRun run(4, 4, 4, [](int i, int j, int k) {
+    test::CellValues cell{};
+    if (i == 1 && j == 2 && k == 0) cell.object = 11.0;  // an emitter
+    if (i == 1 && j == 2 && k == 1) cell = {0.0, 3.0, 4.0, 12.0, 0.0, 0.0};
+    return cell;
+  });
   run.travelIn({2, 3, 1});
   run.travelIn({2, 3, 1});
   run.arrive({{1, 2, 0}, 0.5, 0.5});  // arrived particles are not in the model
@@ -267,7 +285,7 @@ TEST(FootprintCells, InputFieldsAndCurrentPositionsAreWrittenAlong) {
   EXPECT_EQ(run.at(run.variable(kCurrentPositions), {1, 2, 0}), kNoValue);
   // Counted afresh by every output, not added to the last count.
   run.write();
-  EXPECT_EQ(m.CurrPosIJK[2][3][1], 2.0);
+  EXPECT_EQ(run.sums().CurrPosIJK(2, 3, 1), 2.0);
 }
 
 TEST(FootprintFiles, HeaderDescribesTheSixteenVariablesAndTheValuesFileHoldsThemAll) {
@@ -302,7 +320,7 @@ TEST(FootprintFiles, HeaderDescribesTheSixteenVariablesAndTheValuesFileHoldsThem
   EXPECT_EQ(header.simtime, "2:00:00 PM");
   EXPECT_EQ(header.numberVars, 16);
   // The licence holder is written but never read back.
-  const std::string text = test::readFile(run.dir() / "VirtPart_canyon.ZDX");
+  const std::string text = readBytes(run.dir() / "VirtPart_canyon.ZDX");
   EXPECT_NE(text.find("WVB"), std::string::npos);
   for (const std::string& name : kVariableNames) {
     EXPECT_NE(text.find(name), std::string::npos) << name;
@@ -310,19 +328,19 @@ TEST(FootprintFiles, HeaderDescribesTheSixteenVariablesAndTheValuesFileHoldsThem
 }
 
 TEST(FootprintFiles, TextOutputCarriesTheGridTheDetectorAndFourColumnFields) {
-  FootprintRun run(4, 3, 5);
-  tParticleManager& m = run.manager();
-  m.fVaporFlx_Ar[1][2][0] = 1.0;
-  m.fVaporFlx_Ar[1][2][1] = 1.0;
+  // Emitting cells at two levels of column (1, 2).
+  FootprintRun run(4, 4, 5, [](int i, int j, int k) {
+    return test::CellValues{i == 1 && j == 2 && k < 2 ? 11.0 : 0.0, 0, 0, 0, 0, 0};
+  });
   run.arrive({{1, 2, 0}, 0.5, -0.25});
-  m.saveCurrentData();
+  run.saveCurrentData();
   run.write();
 
   const fs::path file = run.dir() / FootprintRun::textOutputName();
   tTraOutFile text;
   text.LoadFromFile(file.string());
   EXPECT_EQ(text.fII, 4);
-  EXPECT_EQ(text.fJJ, 3);
+  EXPECT_EQ(text.fJJ, 4);
   EXPECT_EQ(text.fKK, 5);
   EXPECT_EQ(text.fDetector.xMax, 3.5);
   EXPECT_EQ(text.fDetector.yMin, 2.0);
@@ -348,15 +366,14 @@ TEST(FootprintFiles, TextOutputCarriesTheGridTheDetectorAndFourColumnFields) {
     EXPECT_NEAR(field.fData[1][2], expected[n].value, 1e-16) << field.fName;
     EXPECT_EQ(field.fData[0][0], 0.0) << field.fName;
   }
-  const std::string xml = test::readFile(file);
+  const std::string xml = readBytes(file);
   EXPECT_NE(xml.find("<project>canyon</project>"), std::string::npos);
   EXPECT_NE(xml.find("<simtime>2018-06-21 2:00:00 PM</simtime>"), std::string::npos);
 }
 
 TEST(FootprintFiles, WithoutVerboseLogOnlyTheTextOutputIsWritten) {
   FootprintRun run(4, 3, 5);
-  run.manager().fverboseLog = false;
-  run.write();
+  run.write(1000000, false);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(run.dir())) {
     names.push_back(entry.path().filename().string());
@@ -387,22 +404,21 @@ TEST(FootprintFiles, AFolderThatCannotBeWrittenGivesAnErrorNamingTheFile) {
 
 TEST(FootprintSums, WithoutReleasedParticlesTheFootprintsKeepTheirValues) {
   FootprintRun run(4, 3, 5);
-  tParticleManager& m = run.manager();
-  m.fTotalEmittedParticles = 0;
-  m.ratioDetEmitterIJ[1][1][0] = 1.0;
-  m.FlxFootprintIJ[1][1][0] = 0.5;
-  run.write();
-  EXPECT_EQ(m.FlxFootprintIJ[1][1][0], 0.5);
+  tFootprintSums& m = run.sums();
+  m.ratioDetEmitterIJ(1, 1, 0) = 1.0;
+  m.FlxFootprintIJ(1, 1, 0) = 0.5;
+  run.write(0);
+  EXPECT_EQ(m.FlxFootprintIJ(1, 1, 0), 0.5);
 }
 
 TEST(FootprintSums, ClearingEmptiesEveryOutputArray) {
   FootprintRun run(8, 10, 5);
   run.arrive({{5, 7, 3}, 0.5, -0.25});
   run.travelIn({2, 2, 2});
-  tParticleManager& m = run.manager();
-  m.saveCurrentData();
+  run.saveCurrentData();
   run.write();
-  m.clearOutputArrays();
+  tFootprintSums& m = run.sums();
+  m.clear();
   for (const t3DArrayDouble* array :
        {&m.CurrPosIJK, &m.SourceStrengthIJ, &m.SourceStrengthIJK, &m.ratioDetEmitterIJ,
         &m.ratioDetEmitterIJK, &m.ddw_EmitterIJ, &m.ddw_EmitterIJK, &m.FlxFootprintIJ,

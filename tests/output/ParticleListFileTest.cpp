@@ -10,7 +10,9 @@
 #include "platform/DateTime.h"
 #include "platform/IoError.h"
 #include "platform/Numbers.h"
-#include "transport/RunFixture.h"
+#include "support/ScratchDir.h"
+#include "support/TestFormatSettings.h"
+#include "transport/TransportFixture.h"
 
 namespace drovelin {
 namespace {
@@ -108,8 +110,8 @@ std::string recordOf(std::int64_t aParticleNr, const tParticle& aParticle) {
 }
 
 TEST(ParticleListFile, EachCallAddsAHeaderLineAndTheArrivalsNumberedByListPosition) {
-  test::TempDir dir;
-  const tParticleListFile list(dir.path() / "ParticleList_x.csv");
+  ScratchDir dir;
+  const tParticleListFile list(dir.root() / "ParticleList_x.csv");
   tParticle travelling = arrivedParticle(5.0, 0.5);
   travelling.fMetTarget = false;
   travelling.fInModel = true;
@@ -120,19 +122,18 @@ TEST(ParticleListFile, EachCallAddsAHeaderLineAndTheArrivalsNumberedByListPositi
   EXPECT_EQ(list.append({travelling}), 0);
   EXPECT_EQ(list.append({second}), 1);
 
-  EXPECT_EQ(test::readFile(list.path()), kHeader + "\r\n" + recordOf(1, first) +
-                                             recordOf(3, second) + kHeader + "\r\n" + kHeader +
-                                             "\r\n" + recordOf(0, second));
+  EXPECT_EQ(readBytes(list.path()), kHeader + "\r\n" + recordOf(1, first) + recordOf(3, second) +
+                                        kHeader + "\r\n" + kHeader + "\r\n" + recordOf(0, second));
   // A new file is written under a temporary name first; none may be left behind.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root()),
                           std::filesystem::directory_iterator()),
             1);
 }
 
 TEST(ParticleListFile, LongListsArriveWholeAndInOrderOnAnyNumberOfThreads) {
-  test::TempDir dir;
+  ScratchDir dir;
   // Several rounds of blocks, the last one partly filled, between travelling particles.
-  std::vector<tParticle> particles(40000, arrivedParticle(5.0, 0.5));
+  tParticleList particles(40000, arrivedParticle(5.0, 0.5));
   for (std::size_t n = 0; n < particles.size(); n += 7) particles[n].fMetTarget = false;
   for (std::size_t n = 0; n < particles.size(); ++n) particles[n].fTravelDistance = 0.5 * n;
   std::string expected = kHeader + "\r\n";
@@ -143,15 +144,15 @@ TEST(ParticleListFile, LongListsArriveWholeAndInOrderOnAnyNumberOfThreads) {
     ++arrivals;
   }
   for (const int threads : {1, 2}) {
-    const tParticleListFile list(dir.path() / ("ParticleList_" + std::to_string(threads) + ".csv"));
+    const tParticleListFile list(dir.root() / ("ParticleList_" + std::to_string(threads) + ".csv"));
     EXPECT_EQ(list.append(particles, threads), arrivals);
-    EXPECT_TRUE(test::readFile(list.path()) == expected) << threads << " threads";
+    EXPECT_TRUE(readBytes(list.path()) == expected) << threads << " threads";
   }
 }
 
 TEST(ParticleListFile, AFileThatCannotBeWrittenGivesAnErrorNamingIt) {
-  test::TempDir dir;
-  const std::filesystem::path path = dir.path() / "missing" / "ParticleList_x.csv";
+  ScratchDir dir;
+  const std::filesystem::path path = dir.root() / "missing" / "ParticleList_x.csv";
   try {
     tParticleListFile(path).append({arrivedParticle(5.0, 0.5)});
     FAIL() << "no error";

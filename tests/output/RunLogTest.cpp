@@ -8,7 +8,9 @@
 #include "output/RunLog.h"
 #include "platform/DateTime.h"
 #include "platform/IoError.h"
-#include "transport/RunFixture.h"
+#include "support/ScratchDir.h"
+#include "support/TestFormatSettings.h"
+#include "transport/TransportFixture.h"
 
 namespace drovelin {
 namespace {
@@ -83,21 +85,21 @@ TEST(RunLogClosing, SummarisesTheRunBetweenFrames) {
 }
 
 TEST(RunLogFile, ReplacesTheFileWithCrLfLines) {
-  test::TempDir dir;
-  saveRunLog(dir.path(), {"first"});
-  saveRunLog(dir.path(), {"Date;Time;TotalParticles", "2018-06-21;5:50:00 AM;5"});
-  std::ifstream file(dir.path() / "logFile.log", std::ios::binary);
+  ScratchDir dir;
+  saveRunLog(dir.root(), {"first"});
+  saveRunLog(dir.root(), {"Date;Time;TotalParticles", "2018-06-21;5:50:00 AM;5"});
+  std::ifstream file(dir.root() / "logFile.log", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}),
             "Date;Time;TotalParticles\r\n2018-06-21;5:50:00 AM;5\r\n");
 }
 
 TEST(RunLogFile, AFolderThatCannotBeWrittenGivesAnErrorNamingTheFile) {
-  test::TempDir dir;
+  ScratchDir dir;
   try {
-    saveRunLog(dir.path() / "missing", {"line"});
+    saveRunLog(dir.root() / "missing", {"line"});
     FAIL() << "no error";
   } catch (const platform::IoError& error) {
-    EXPECT_EQ(error.path(), dir.path() / "missing" / "logFile.log");
+    EXPECT_EQ(error.path(), dir.root() / "missing" / "logFile.log");
   }
 }
 

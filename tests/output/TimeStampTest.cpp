@@ -4,7 +4,9 @@
 
 #include "output/TimeStamp.h"
 #include "platform/DateTime.h"
-#include "transport/RunFixture.h"
+#include "support/ScratchDir.h"
+#include "support/TestFormatSettings.h"
+#include "transport/TransportFixture.h"
 
 namespace drovelin {
 namespace {

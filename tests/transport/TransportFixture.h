@@ -11,35 +11,14 @@
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
 #include "platform/DateTime.h"
+#include "support/ScratchDir.h"
+#include "transport/tGridGeometry.h"
+#include "transport/tResolvedFields.h"
 #include "transport/u_tParticleManager.h"
 
 namespace drovelin::test {
 
 inline const platform::TDateTime kReleaseTime = platform::encodeDateTime(2018, 6, 21, 6, 0, 0);
-
-// A folder of its own for the running test, removed with its contents at the end.
-class TempDir {
- public:
-  TempDir() {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name =
-        std::string("drovelin_transport_") + test->test_suite_name() + "_" + test->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    fPath = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(fPath);
-    std::filesystem::create_directories(fPath);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(fPath, ignored);
-  }
-  const std::filesystem::path& path() const { return fPath; }
-
- private:
-  std::filesystem::path fPath;
-};
 
 inline TZDXFile uniformHeader(int aGridsI, int aGridsJ, int aGridsK, float aWidth = 2.0f) {
   TZDXFile header;
@@ -70,27 +49,42 @@ inline CellValues calmTurbulence(int, int, int) {
   return {0.0, 0.0, 0.0, 0.0, 0.09, 0.1};
 }
 
-// Writes a values file of 23 variables from aCells and points the header at it.
-inline void writeValuesFile(TZDXFile& aHeader, const std::filesystem::path& aFile,
-                            const CellFunction& aCells) {
-  const std::size_t cells =
-      static_cast<std::size_t>(aHeader.GridsI) * aHeader.GridsJ * aHeader.GridsK;
-  std::vector<std::vector<float>> variables(23, std::vector<float>(cells, 0.0f));
-  std::size_t n = 0;
+// The field values of every cell of aHeader's grid, in the values file's order.
+inline tFieldValues fieldValues(const TZDXFile& aHeader, const CellFunction& aCells) {
+  tFieldValues values;
   for (int k = 0; k < aHeader.GridsK; ++k) {
     for (int j = 0; j < aHeader.GridsJ; ++j) {
-      for (int i = 0; i < aHeader.GridsI; ++i, ++n) {
+      for (int i = 0; i < aHeader.GridsI; ++i) {
         const CellValues cell = aCells(i, j, k);
-        variables[0][n] = static_cast<float>(cell.object);
-        variables[1][n] = static_cast<float>(cell.u);
-        variables[2][n] = static_cast<float>(cell.v);
-        variables[3][n] = static_cast<float>(cell.w);
-        variables[13][n] = static_cast<float>(cell.tke);
-        variables[14][n] = static_cast<float>(cell.dissipation);
-        variables[22][n] = 1.0f;
+        values.objects.push_back(static_cast<float>(cell.object));
+        values.u.push_back(static_cast<float>(cell.u));
+        values.v.push_back(static_cast<float>(cell.v));
+        values.w.push_back(static_cast<float>(cell.w));
+        values.tke.push_back(static_cast<float>(cell.tke));
+        values.dissipation.push_back(static_cast<float>(cell.dissipation));
       }
     }
   }
+  return values;
+}
+
+// The store of the fields aCells gives on aHeader's grid, without a values file.
+inline tResolvedFields resolvedFields(const TZDXFile& aHeader, const CellFunction& aCells) {
+  return tResolvedFields(tGridGeometry(aHeader), fieldValues(aHeader, aCells));
+}
+
+// Writes a values file of 23 variables from aCells and points the header at it.
+inline void writeValuesFile(TZDXFile& aHeader, const std::filesystem::path& aFile,
+                            const CellFunction& aCells) {
+  const tFieldValues values = fieldValues(aHeader, aCells);
+  std::vector<std::vector<float>> variables(23, std::vector<float>(values.u.size(), 0.0f));
+  variables[0] = values.objects;
+  variables[1] = values.u;
+  variables[2] = values.v;
+  variables[3] = values.w;
+  variables[13] = values.tke;
+  variables[14] = values.dissipation;
+  variables[22].assign(values.u.size(), 1.0f);
   TZDTFile::Write(aFile, {aHeader.GridsI, aHeader.GridsJ, aHeader.GridsK}, variables);
   aHeader.DataFilename = aFile.string();
 }
@@ -100,11 +94,10 @@ class LoadedModel {
  public:
   LoadedModel(TZDXFile aHeader, const CellFunction& aCells, const tDetector& aDetector = {})
       : fHeader(std::move(aHeader)) {
-    writeValuesFile(fHeader, fDir.path() / "model.ZDT", aCells);
+    writeValuesFile(fHeader, fDir.root() / "model.ZDT", aCells);
     fManager =
-        std::make_unique<tParticleManager>(aDetector, fHeader, fDir.path().string(), 0.0001, 1000);
+        std::make_unique<tParticleManager>(aDetector, fHeader, fDir.root().string(), 0.0001, 1000);
     fManager->setRandomSeed(20180621);
-    fManager->sizeFieldArrays();
     fManager->loadResolvedFields();
   }
 
@@ -116,7 +109,7 @@ class LoadedModel {
     const tDetector point{aPosition.x, aPosition.x, aPosition.y,
                           aPosition.y, aPosition.z, aPosition.z};
     fManager->fParticleList.emplace_back(
-        point, true, fHeader, kReleaseTime,
+        point, true, fManager->geometry(), kReleaseTime,
         fManager->particleRandomStream(fManager->fTotalEmittedParticles++));
     return static_cast<std::int64_t>(fManager->fParticleList.size()) - 1;
   }
@@ -129,7 +122,7 @@ class LoadedModel {
   }
 
  private:
-  TempDir fDir;
+  ScratchDir fDir;
   TZDXFile fHeader;
   std::unique_ptr<tParticleManager> fManager;
 };

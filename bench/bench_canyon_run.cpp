@@ -1,0 +1,103 @@
+// A whole run as the run control starts it: a million particles over two output intervals on the
+// canyon demo model (100 x 100 x 30 cells), with every output written. Reports the wall time,
+// how it divides between tracing and writing outputs, and the peak memory of the process.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "BenchModel.h"
+#include "platform/DateTime.h"
+#include "run/tRunStartTime.h"
+#include "run/tSimulationLoop.h"
+#include "transport/u_tParticleManager.h"
+
+namespace {
+
+using namespace drovelin;
+
+constexpr std::int64_t kParticles = 1000000;
+constexpr std::int32_t kOutputInterval = 600;
+constexpr std::int32_t kDuration = 1200;
+
+// In a street near the middle of the domain, a few metres above the ground: about a fifth of
+// the particles come down on the emitting street surfaces.
+constexpr tDetector kStreetDetector{86.0, 94.0, 96.0, 104.0, 2.0, 6.0};
+
+double peakMemoryMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
+}
+
+class CanyonModel {
+ public:
+  CanyonModel() : fModel("drovelin_bench_canyon_run") {}
+
+  const TZDXFile& header() const { return fModel.header(); }
+  // An empty output folder: particle lists append to files of the same name.
+  std::filesystem::path freshOutputDir() const {
+    const std::filesystem::path dir = fModel.root() / "trajectory";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+  }
+
+ private:
+  BenchModel fModel;
+};
+
+void canyonRun(benchmark::State& state) {
+  static const CanyonModel model;
+  double tracing = 0.0;
+  double output = 0.0;
+  double wall = 0.0;
+  std::int64_t subSteps = 0;
+  std::int64_t arrivals = 0;
+  for (auto _ : state) {
+    const std::filesystem::path outputDir = model.freshOutputDir();
+    tParticleManager manager(kStreetDetector, model.header(), outputDir.string(), 0.0001,
+                             kParticles);
+    manager.setRandomSeed(20150623);
+    tSimulationLoop loop(manager);
+    setRunStartTime(platform::now());
+    const auto begin = std::chrono::steady_clock::now();
+    arrivals += loop.startCalculation_batch(kOutputInterval, kDuration, true);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+    state.SetIterationTime(elapsed.count());
+    wall += elapsed.count();
+    tracing += loop.runStatistics().tracingSeconds;
+    output += loop.runStatistics().outputSeconds;
+    subSteps += loop.runStatistics().subSteps;
+  }
+  const auto perRun = [&](double aTotal) {
+    return aTotal / static_cast<double>(state.iterations());
+  };
+  state.counters["tracing_s"] = perRun(tracing);
+  state.counters["output_s"] = perRun(output);
+  state.counters["output_share_pct"] = 100.0 * output / wall;
+  state.counters["other_s"] = perRun(wall - tracing - output);
+  state.counters["substeps"] = perRun(static_cast<double>(subSteps));
+  state.counters["arrivals"] = perRun(static_cast<double>(arrivals));
+  state.counters["peak_MiB"] = peakMemoryMiB();
+}
+
+BENCHMARK(canyonRun)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) {
+                          return *std::min_element(v.begin(), v.end());
+                        })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) {
+      return *std::max_element(v.begin(), v.end());
+    });
+
+}  // namespace
+
+BENCHMARK_MAIN();

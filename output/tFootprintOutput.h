@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/DateTime.h"
+#include "transport/tDetector.h"
+#include "transport/tFootprintSums.h"
+#include "transport/tResolvedFields.h"
+
+namespace drovelin {
+
+class TZDXFile;
+
+// What the outputs at the end of an output interval are made of: the run's model data header
+// (grid and metadata), its detector box, the model time the outputs carry, the fields written
+// along with the footprints, and the sums with their footprints already made.
+struct tFootprintOutputContent {
+  const TZDXFile& header;
+  const tDetector& detector;
+  platform::TDateTime simTime;
+  const tResolvedFields& fields;
+  const tFootprintSums& sums;
+};
+
+// The outputs of an output interval: the text output file and the footprint model data pair.
+class tFootprintOutput {
+ public:
+  // Switches the process-wide format settings to the output conventions (they stay so), writes
+  // the text output "PROJECT_STAMP_packed.xml" into aOutputDir and, when aVerbose, the footprint
+  // model data pair aFileName + ".ZDX" / ".ZDT". Throws std::invalid_argument when the fields
+  // or sums do not lie on the header's grid, and platform::IoError naming a file that cannot be
+  // written.
+  static void writeOutput(const tFootprintOutputContent& aContent,
+                          const std::filesystem::path& aOutputDir, const std::string& aFileName,
+                          bool aVerbose);
+  // The name of the text output of a project at a model time, in the settings in force.
+  static std::string textOutputName(const std::string& aProject, platform::TDateTime aSimTime);
+};
+
+}  // namespace drovelin

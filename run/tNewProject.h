@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "project/u_tTRAFile.h"
+#include "transport/tPosition.h"
+
+namespace drovelin {
+
+class TZDXFile;
+
+// The project "Create New Project" sets up for a model data file: a 1 m box in the middle of
+// the model, 6,000,000 particles, an output interval of 600 s and a duration of 1200 s.
+class tNewProject {
+ public:
+  static constexpr std::int64_t kParticleCount = 6000000;
+  static constexpr std::int32_t kOutputInterval = 600;
+  static constexpr std::int32_t kDuration = 1200;
+
+  // aModelFile is stored as the project's model path as given.
+  static tTRAFile create(const std::string& aModelFile, const TZDXFile& aHeader);
+  // Along each axis the box runs from h - 1 to h, with h half the extent rounded to the
+  // nearest integer, halves to even, and never below 0.
+  // aExtent is the model's extent, the sums of its cell widths.
+  static tSensor middleBox(const tPosMeter& aExtent);
+};
+
+}  // namespace drovelin

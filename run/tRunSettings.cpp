@@ -1,0 +1,84 @@
+#include "run/tRunSettings.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "platform/Numbers.h"
+#include "project/u_tTRAFile.h"
+
+namespace drovelin {
+
+namespace {
+
+std::optional<std::string> boxAxisProblem(const char* aAxis, double aMin, double aMax,
+                                          double aExtent) {
+  const auto metres = [](double aValue) { return platform::formatGeneral(aValue); };
+  if (!std::isfinite(aMin) || !std::isfinite(aMax)) {
+    return fmt::format("The detector box along {} is not a finite range ({} to {})", aAxis,
+                       metres(aMin), metres(aMax));
+  }
+  if (aMin > aMax) {
+    return fmt::format(
+        "The detector box is inverted along {}: its minimum {} m lies above its maximum {} m",
+        aAxis, metres(aMin), metres(aMax));
+  }
+  if (aMin == aMax) {
+    return fmt::format("The detector box is empty along {}: its minimum and maximum are both {} m",
+                       aAxis, metres(aMin));
+  }
+  if (aMin < 0.0 || aMax > aExtent) {
+    return fmt::format(
+        "The detector box along {} ({} to {} m) must lie inside the model, which spans 0 to {} m",
+        aAxis, metres(aMin), metres(aMax), metres(aExtent));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+tRunSettings tRunSettings::fromProject(const tTRAFile& aProject) {
+  // The window shows the box rounded as a project stores it; a box read back from single
+  // precision goes through the same rounding again.
+  tTRAFile rounded;
+  const tSensor& box = aProject.Detector();
+  rounded.setDetectorValues(box.fxMin, box.fxMax, box.fyMin, box.fyMax, box.fzMin, box.fzMax);
+  const tSensor& shown = rounded.Detector();
+
+  tRunSettings settings;
+  settings.modelFile = aProject.ZDXFile();
+  settings.detector = {shown.fxMin, shown.fxMax, shown.fyMin,
+                       shown.fyMax, shown.fzMin, shown.fzMax};
+  settings.particleCount = aProject.PartCount();
+  settings.outputInterval = aProject.OutputInterval();
+  settings.duration = aProject.Duration();
+  return settings;
+}
+
+std::optional<std::string> runTimesProblem(std::int32_t aOutputInterval, std::int32_t aDuration) {
+  if (aOutputInterval < 1) {
+    return fmt::format("The output interval must be at least 1 s; {} s cannot divide a run",
+                       aOutputInterval);
+  }
+  if (aDuration < 0) {
+    return fmt::format("The simulation duration cannot be negative ({} s)", aDuration);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> runSettingsProblem(const tRunSettings& aSettings,
+                                              const tPosMeter& aModelExtent) {
+  if (auto problem = runTimesProblem(aSettings.outputInterval, aSettings.duration)) return problem;
+  if (aSettings.particleCount < 1) {
+    return fmt::format("A run needs at least 1 particle ({} requested)", aSettings.particleCount);
+  }
+  if (aSettings.threads < 0) {
+    return fmt::format("The number of threads cannot be negative ({})", aSettings.threads);
+  }
+  const tDetector& box = aSettings.detector;
+  if (auto problem = boxAxisProblem("x", box.xMin, box.xMax, aModelExtent.x)) return problem;
+  if (auto problem = boxAxisProblem("y", box.yMin, box.yMax, aModelExtent.y)) return problem;
+  return boxAxisProblem("z", box.zMin, box.zMax, aModelExtent.z);
+}
+
+}  // namespace drovelin

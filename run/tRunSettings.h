@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "transport/tDetector.h"
+#include "transport/tPosition.h"
+
+namespace drovelin {
+
+class tTRAFile;
+
+// Everything a run reads at its start: the settings of the project as the main window shows
+// them, plus the seed and the thread count a reproducible or measured run may fix.
+struct tRunSettings {
+  std::string modelFile;  // the ZDX model data header
+  tDetector detector;     // metres
+  std::int64_t particleCount = 0;
+  std::int32_t outputInterval = 0;    // s
+  std::int32_t duration = 0;          // s
+  std::optional<std::uint64_t> seed;  // from the clock when not given
+  int threads = 0;                    // 0 leaves the choice to the OpenMP defaults
+
+  // The settings "Open Project" puts into the main window: the box rounded to five decimals.
+  static tRunSettings fromProject(const tTRAFile& aProject);
+};
+
+// The one check of run settings, shared by the command line, the main window and the run, so
+// that all three accept the same settings and say the same words: the first reason why a run
+// cannot use aSettings on a model whose extent (the sums of its cell widths) is aModelExtent,
+// or nothing when it can. The model file itself is not looked at.
+std::optional<std::string> runSettingsProblem(const tRunSettings& aSettings,
+                                              const tPosMeter& aModelExtent);
+// The part of the check the run loops repeat: the output interval and the duration.
+std::optional<std::string> runTimesProblem(std::int32_t aOutputInterval, std::int32_t aDuration);
+
+}  // namespace drovelin

@@ -1,0 +1,279 @@
+#include "run/tSimulationLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "modeldata/u_ZDXFile.h"
+#include "output/RunLog.h"
+#include "output/TimeStamp.h"
+#include "output/tFootprintOutput.h"
+#include "output/tParticleListFile.h"
+#include "platform/Numbers.h"
+#include "platform/StrToDateTime.h"
+#include "run/tRunSettings.h"
+#include "run/tRunStartTime.h"
+#include "transport/u_tParticleManager.h"
+
+namespace drovelin {
+
+namespace {
+
+const std::string kSeparatorLine(54, '-');
+const std::string kFrameLine(65, '*');
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point aStart) {
+  return std::chrono::duration<double>(Clock::now() - aStart).count();
+}
+
+// The conventions the model data header writes its date and time with, in the order given.
+platform::FormatSettings headerTimeSettings(const char* aDateFormat, char aDateSeparator) {
+  platform::FormatSettings settings = platform::FormatSettings::usEnglishOutput();
+  settings.shortDateFormat = aDateFormat;
+  settings.longDateFormat = aDateFormat;
+  settings.shortTimeFormat = "hh:mm:ss";
+  settings.dateSeparator = aDateSeparator;
+  settings.timeSeparator = ':';
+  settings.decimalSeparator = '.';
+  settings.thousandSeparator = ',';
+  return settings;
+}
+
+void checkRunTimes(std::int32_t outputInterval, std::int32_t duration) {
+  if (const auto problem = runTimesProblem(outputInterval, duration)) {
+    throw std::invalid_argument(*problem);
+  }
+}
+
+// Output intervals of a run: the duration in intervals, halves rounded to the even neighbour.
+std::int32_t intervalCount(std::int32_t duration, std::int32_t outputInterval) {
+  return static_cast<std::int32_t>(
+      platform::roundHalfEven(static_cast<double>(duration) / static_cast<double>(outputInterval)));
+}
+
+// Passes of at most aBatchSize particles that release exactly aRequested particles.
+std::int64_t passCount(std::int64_t aRequested, std::int64_t aBatchSize) {
+  return aRequested <= 0 ? 0 : (aRequested + aBatchSize - 1) / aBatchSize;
+}
+
+std::int64_t releasedInPass(std::int64_t aPass, std::int64_t aRequested, std::int64_t aBatchSize) {
+  return std::min(aBatchSize, aRequested - aPass * aBatchSize);
+}
+
+}  // namespace
+
+tSimulationLoop::tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel)
+    : fManager(aManager), fChannel(aChannel != nullptr ? aChannel : &fSilentChannel) {}
+
+void tSimulationLoop::setBatchSize(std::int64_t aBatchSize) {
+  if (aBatchSize <= 0) throw std::invalid_argument("The batch size must be positive");
+  fBatchSize = aBatchSize;
+}
+
+// Each pass traces only the particles it is responsible for: in the first interval those it
+// has just released, later the survivors of those. A particle thus moves exactly one output
+// interval per interval however many passes there are, and the list never holds more than the
+// survivors and one batch. The survivors of the passes stay in release order, so a pass's
+// particles are always the contiguous range after those already traced in this interval.
+std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval,
+                                                     std::int32_t duration, bool verboseLog) {
+  checkRunTimes(outputInterval, duration);
+  tParticleManager& m = fManager;
+  m.fLogFile = runLogHeaderLines(m.fDetector, m.fPartToTrace, outputInterval, duration);
+  startRun(verboseLog, "dd.mm.yyyy", '.');
+  loadFieldsWithMessages();
+
+  const std::int32_t intervals = intervalCount(duration, outputInterval);
+  const std::int64_t passes = passCount(m.fPartToTrace, fBatchSize);
+  std::vector<std::int64_t> survivorsOfPass(static_cast<std::size_t>(passes), 0);
+  for (std::int32_t l = 0; l < intervals && !fStoppedByUser; ++l) {
+    fChannel->Writeln(fmt::format("Calculating output {} of {}...", l + 1, intervals));
+    fChannel->Writeln(kSeparatorLine);
+    m.fBatchLoopIdx = l;
+    for (tParticle& particle : m.fParticleList) particle.fLoopIdx = l;
+
+    std::int64_t tracedThisInterval = 0;  // the list's leading particles
+    bool intervalComplete = true;
+    for (std::int64_t n = 0; n < passes; ++n) {
+      fChannel->Writeln(
+          fmt::format("Particle batch {} of {} will now be traced...", n + 1, passes));
+      fChannel->Writeln(kSeparatorLine);
+      std::int64_t passParticles = survivorsOfPass[n];
+      if (l == 0) {
+        passParticles = releasedInPass(n, m.fPartToTrace, fBatchSize);
+        fChannel->Writeln("Creating particles...");
+        m.releaseParticles(passParticles, m.fBatchLoopIdx);
+        fChannel->Writeln("Creating particles complete!");
+      }
+      tracePass(tracedThisInterval, tracedThisInterval + passParticles, outputInterval, true);
+      recordArrivals();
+
+      fChannel->Writeln("Freeing up memory:");
+      fChannel->Writeln("Removing paricles out of domain or target...");
+      const std::size_t listedBefore = m.fParticleList.size();
+      m.UpdateEntries();
+      // Untraced particles were all alive, so whatever left the list came from this pass.
+      survivorsOfPass[n] =
+          passParticles - static_cast<std::int64_t>(listedBefore - m.fParticleList.size());
+      tracedThisInterval += survivorsOfPass[n];
+      fChannel->Writeln("Done freeing up memory!");
+      fChannel->Writeln(kSeparatorLine);
+      reportProgress(l, intervals, n, passes);
+      if (stopRequestHonoured()) {
+        intervalComplete = n + 1 == passes;
+        break;
+      }
+    }
+    if (intervalComplete) finishInterval(outputInterval);
+  }
+
+  m.clearOutputArrays();
+  fChannel->Writeln(kFrameLine);
+  fChannel->Writeln("Mainloop of Klimorax output ended!");
+  fChannel->Writeln("Freeing up memory, removing paricles out of domain or target...");
+  fChannel->Writeln(kFrameLine);
+  m.UpdateEntries();
+  fChannel->Writeln("Done freeing up memory!");
+  return finishRun();
+}
+
+std::int64_t tSimulationLoop::startCalculation(std::int32_t outputInterval, std::int32_t duration,
+                                               bool verboseLog) {
+  checkRunTimes(outputInterval, duration);
+  tParticleManager& m = fManager;
+  m.fLogFile.clear();
+  startRun(verboseLog, "yyyy-mm-dd", '-');
+  m.fTotalEmittedParticles = 0;
+  fChannel->Writeln("Creating particles...");
+  // These particles keep the tag the box constructor gives them: this loop moves them all.
+  m.releaseParticles(m.fPartToTrace, -1);
+  fChannel->Writeln("Creating particles complete!");
+  loadFieldsWithMessages();
+
+  const std::int32_t intervals = intervalCount(duration, outputInterval);
+  for (std::int32_t l = 0; l < intervals && !fStoppedByUser; ++l) {
+    fChannel->Writeln(fmt::format("Calculating output {} of {}...", l + 1, intervals));
+    fChannel->Writeln(kSeparatorLine);
+    m.clearOutputArrays();
+    tracePass(0, static_cast<std::int64_t>(m.fParticleList.size()), outputInterval, false);
+    recordArrivals();
+    fChannel->Writeln(kSeparatorLine);
+    finishInterval(outputInterval);
+    reportProgress(l, intervals, 0, 1);
+    stopRequestHonoured();
+  }
+  m.clearOutputArrays();
+  return finishRun();
+}
+
+void tSimulationLoop::writeOutput(const std::string& aFileName) {
+  tParticleManager& m = fManager;
+  m.updateFootprints();
+  const tFootprintOutputContent content{m.fCurrZDXFile, m.fDetector, m.fActSimTime, m.fields(),
+                                        m.footprint()};
+  tFootprintOutput::writeOutput(content, m.fOutputDir, aFileName, m.fverboseLog);
+}
+
+void tSimulationLoop::saveCurrentParticlesInTargetToFile() {
+  const tParticleManager& m = fManager;
+  const std::string name =
+      "ParticleList_" + fileNameStamp(m.fActSimTime) + "_" + m.fCurrZDXFile.projectname + ".csv";
+  tParticleListFile(std::filesystem::path(m.fOutputDir) / name)
+      .append(m.fParticleList, m.threadCount());
+}
+
+void tSimulationLoop::startRun(bool verboseLog, const char* aHeaderDateFormat,
+                               char aHeaderDateSeparator) {
+  tParticleManager& m = fManager;
+  fStoppedByUser = false;
+  fRunStatistics = {};
+  m.fverboseLog = verboseLog;
+  m.fActSimTime =
+      platform::strToDateTime(m.fCurrZDXFile.simdate + " " + m.fCurrZDXFile.simtime,
+                              headerTimeSettings(aHeaderDateFormat, aHeaderDateSeparator));
+}
+
+void tSimulationLoop::loadFieldsWithMessages() {
+  fChannel->Writeln("Loading resolved scale parameters...");
+  fManager.loadResolvedFields();
+  fChannel->Writeln("Loading resolved scale parameters finished!");
+  fChannel->Writeln(kSeparatorLine);
+}
+
+void tSimulationLoop::tracePass(std::int64_t aFirstIdx, std::int64_t aEndIdx,
+                                std::int32_t outputInterval, bool inBatch) {
+  tParticleManager& m = fManager;
+  fChannel->Writeln("Particle tracing started...");
+  const Clock::time_point start = Clock::now();
+  fRunStatistics.subSteps +=
+      m.traceParticlesParallel(aFirstIdx, aEndIdx, static_cast<double>(outputInterval), inBatch);
+  fRunStatistics.tracingSeconds += secondsSince(start);
+  fChannel->Writeln("Particle tracing complete!");
+  fChannel->Writeln(fmt::format("Current number of particles in model area: {}",
+                                m.getNumberOfParticlesInModel()));
+  fChannel->Writeln(
+      fmt::format("Total amount of particles reached emitter zone: {}", m.fTotalParticlesInTarget));
+}
+
+void tSimulationLoop::recordArrivals() {
+  const Clock::time_point start = Clock::now();
+  fManager.saveCurrentData();
+  saveCurrentParticlesInTargetToFile();
+  fRunStatistics.outputSeconds += secondsSince(start);
+}
+
+void tSimulationLoop::finishInterval(std::int32_t outputInterval) {
+  tParticleManager& m = fManager;
+  const Clock::time_point start = Clock::now();
+  m.fActSimTime = platform::incMilliSecond(m.fActSimTime, std::int64_t{outputInterval} * -1000);
+  if (m.fverboseLog) {
+    fChannel->Writeln("Writing verbose output: " + timeStamp(m.fActSimTime));
+    const std::string name =
+        "VirtPart_" + m.fCurrZDXFile.projectname + "_" + fileNameStamp(m.fActSimTime);
+    writeOutput((std::filesystem::path(m.fOutputDir) / name).string());
+    fChannel->Writeln("Done!");
+  }
+  fChannel->Writeln("Writing log: " + timeStamp(m.fActSimTime));
+  m.fLogFile.push_back(runLogIntervalLine(m.fActSimTime, m.fTotalEmittedParticles));
+  saveRunLog(m.fOutputDir, m.fLogFile);
+  fRunStatistics.outputSeconds += secondsSince(start);
+}
+
+std::int64_t tSimulationLoop::finishRun() {
+  tParticleManager& m = fManager;
+  const std::vector<std::string> closing = runLogClosingLines(
+      {runStartTime(), platform::now(), m.fTotalParticlesInTarget, m.fPartToTrace, fStoppedByUser});
+  m.fLogFile.insert(m.fLogFile.end(), closing.begin(), closing.end());
+  saveRunLog(m.fOutputDir, m.fLogFile);
+  return m.fTotalParticlesInTarget;
+}
+
+void tSimulationLoop::reportProgress(std::int32_t aInterval, std::int32_t aIntervals,
+                                     std::int64_t aPass, std::int64_t aPasses) const {
+  const tParticleManager& m = fManager;
+  tRunProgress progress;
+  progress.particlesReleased = m.fTotalEmittedParticles;
+  progress.particlesFinished = m.fTotalEmittedParticles - m.getNumberOfParticlesInModel();
+  progress.particlesRequested = m.fPartToTrace;
+  progress.interval = aInterval + 1;
+  progress.intervals = aIntervals;
+  progress.pass = static_cast<std::int32_t>(aPass + 1);
+  progress.passes = static_cast<std::int32_t>(aPasses);
+  fChannel->reportProgress(progress);
+}
+
+bool tSimulationLoop::stopRequestHonoured() {
+  if (!fChannel->stopRequested()) return false;
+  fStoppedByUser = true;
+  fChannel->Writeln("Simulation stopped by the user!");
+  return true;
+}
+
+}  // namespace drovelin

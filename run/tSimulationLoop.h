@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "run/tMessageChannel.h"
+
+namespace drovelin {
+
+class tParticleManager;
+
+// What a run spent its effort on, for the closing statistics and the benchmarks.
+struct tRunStatistics {
+  std::int64_t subSteps = 0;
+  double tracingSeconds = 0.0;  // wall time of the parallel tracing
+  double outputSeconds = 0.0;   // wall time of accumulating and writing every output
+};
+
+// The run loops over a manager: the fields are loaded once, then the loop walks backwards in
+// time through the output intervals, releases the particles in passes, traces them, accumulates
+// their arrivals, writes the particle lists, and at the end of every interval the footprint
+// outputs and a line of the run log. Messages and progress go to the channel, which may also
+// ask the run to stop between passes.
+class tSimulationLoop {
+ public:
+  static constexpr std::int64_t kDefaultBatchSize = 1000000;
+
+  // The manager must outlive the loop; nullptr as the channel discards the messages.
+  explicit tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel = nullptr);
+
+  // The most particles one pass of the batched loop releases; must be positive.
+  void setBatchSize(std::int64_t aBatchSize);
+  std::int64_t batchSize() const { return fBatchSize; }
+
+  // The batched main loop: releases exactly fPartToTrace particles in passes of at most
+  // batchSize(), traces every particle once per output interval and writes the outputs.
+  // Returns fTotalParticlesInTarget. An output interval below 1 s or a negative duration is
+  // rejected with std::invalid_argument before anything is written.
+  std::int64_t startCalculation_batch(std::int32_t outputInterval, std::int32_t duration,
+                                      bool verboseLog);
+  // The unbatched loop: all particles at once, traced in one pass per interval, never removed.
+  std::int64_t startCalculation(std::int32_t outputInterval, std::int32_t duration,
+                                bool verboseLog);
+
+  // The outputs of the interval that ends at the manager's fActSimTime: footprints from the
+  // sums, the text output and, with fverboseLog, the footprint model data pair aFileName +
+  // ".ZDX" / ".ZDT". Errors pass as platform::IoError.
+  void writeOutput(const std::string& aFileName);
+  // Adds the arrived particles of the list to the particle list file of fActSimTime.
+  void saveCurrentParticlesInTargetToFile();
+
+  // Whether the last run ended early because the channel asked it to stop.
+  bool stoppedByUser() const { return fStoppedByUser; }
+  const tRunStatistics& runStatistics() const { return fRunStatistics; }
+
+ private:
+  void startRun(bool verboseLog, const char* aHeaderDateFormat, char aHeaderDateSeparator);
+  void loadFieldsWithMessages();
+  void tracePass(std::int64_t aFirstIdx, std::int64_t aEndIdx, std::int32_t outputInterval,
+                 bool inBatch);
+  void recordArrivals();
+  void finishInterval(std::int32_t outputInterval);
+  std::int64_t finishRun();
+  void reportProgress(std::int32_t aInterval, std::int32_t aIntervals, std::int64_t aPass,
+                      std::int64_t aPasses) const;
+  bool stopRequestHonoured();
+
+  tParticleManager& fManager;
+  tSilentChannel fSilentChannel;
+  tMessageChannel* fChannel;
+  std::int64_t fBatchSize = kDefaultBatchSize;
+  bool fStoppedByUser = false;
+  tRunStatistics fRunStatistics;
+};
+
+}  // namespace drovelin

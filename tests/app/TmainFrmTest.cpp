@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextBlock>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/GuiTestSupport.h"
+#include "app/tCallMainThrd.h"
+#include "app/tLogPanel.h"
+#include "app/u_tGraph.h"
+#include "app/u_tMainFrm.h"
+#include "project/u_tTRAFile.h"
+#include "support/ScratchDir.h"
+
+namespace drovelin::test {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  template <typename T>
+  T* child(const char* aName) {
+    T* found = window.findChild<T*>(QString::fromLatin1(aName));
+    EXPECT_NE(found, nullptr) << aName;
+    return found;
+  }
+  QDoubleSpinBox* decimalEdit(const char* aName) { return child<QDoubleSpinBox>(aName); }
+  QSpinBox* integerEdit(const char* aName) { return child<QSpinBox>(aName); }
+  QAction* action(const char* aName) { return child<QAction>(aName); }
+  QPushButton* startButton() { return child<QPushButton>("bt_start"); }
+  tLogPanel* log() { return child<tLogPanel>("tasks"); }
+
+  QStringList logLines() { return log()->toPlainText().split(QLatin1Char('\n')); }
+
+  std::string modelPath(const std::string& aName = "model.ZDX") {
+    return (dir.root() / "project" / "atm" / aName).string();
+  }
+
+  void createNew(const std::string& aPath) {
+    dialogs.answerFile(aPath);
+    action("a_CreateNew")->trigger();
+  }
+
+  // A project on the small canyon model, set up for a quick run of few particles.
+  void prepareQuickRun(int aParticles = 150) {
+    writeCanyonModel(modelPath());
+    createNew(modelPath());
+    // The window asks for at least a million particles; a test run needs far fewer.
+    integerEdit("sp_partCnt")->setMinimum(1);
+    integerEdit("sp_partCnt")->setValue(aParticles);
+    integerEdit("sp_duration")->setValue(600);
+    integerEdit("sp_output")->setValue(300);
+  }
+
+  void clickStart() { QTest::mouseClick(startButton(), Qt::LeftButton); }
+
+  bool waitForRunEnd() {
+    return processEventsUntil([this] { return window.mainThrd().isFinished(); });
+  }
+
+  ScratchDir dir;
+  ScriptedDialogs dialogs;
+  TgraphFrm graph{dialogs};
+  TmainFrm window{dialogs, graph};
+};
+
+// --- States of the actions ------------------------------------------------------------------
+
+enum class Stage { NoProject, ProjectReady, RunStarted, RunEnded };
+
+struct StateCase {
+  const char* name;
+  Stage stage;
+  bool start;
+  bool createNew;
+  bool openProject;
+};
+
+class MainWindowStates : public MainWindowTest, public ::testing::WithParamInterface<StateCase> {
+ protected:
+  void reach(Stage aStage) {
+    if (aStage == Stage::NoProject) return;
+    prepareQuickRun();
+    if (aStage == Stage::ProjectReady) return;
+    clickStart();
+    if (aStage == Stage::RunStarted) return;
+    ASSERT_TRUE(waitForRunEnd());
+    // Clicking again changes nothing: one run per program start.
+    clickStart();
+  }
+};
+
+TEST_P(MainWindowStates, EnablesTheActionsOfTheState) {
+  const StateCase& state = GetParam();
+  reach(state.stage);
+  EXPECT_EQ(startButton()->isEnabled(), state.start);
+  EXPECT_EQ(action("a_CreateNew")->isEnabled(), state.createNew);
+  EXPECT_EQ(action("a_openTRAFile")->isEnabled(), state.openProject);
+  // Saving and showing the outputs stay possible in every state.
+  EXPECT_TRUE(action("a_saveProject")->isEnabled());
+  EXPECT_TRUE(action("a_showGraph")->isEnabled());
+  EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifecycle, MainWindowStates,
+    ::testing::Values(StateCase{"NoProject", Stage::NoProject, false, true, true},
+                      StateCase{"ProjectReady", Stage::ProjectReady, true, true, true},
+                      StateCase{"RunStarted", Stage::RunStarted, false, false, false},
+                      StateCase{"RunEnded", Stage::RunEnded, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Create New Project ---------------------------------------------------------------------
+
+struct CreateNewCase {
+  const char* name;
+  int cellsX;
+  double widthX;
+  double extentX;
+  double boxMin;
+  double boxMax;
+};
+
+class CreateNewProject : public MainWindowTest,
+                         public ::testing::WithParamInterface<CreateNewCase> {};
+
+TEST_P(CreateNewProject, PlacesAOneMetreBoxInTheMiddleOfTheModel) {
+  const CreateNewCase& c = GetParam();
+  writeModelHeader(modelPath(), c.cellsX, c.widthX, 10, 3.0, 6, 2.0);
+  createNew(modelPath());
+
+  EXPECT_EQ(decimalEdit("sp_xMin")->minimum(), 0.0);
+  EXPECT_EQ(decimalEdit("sp_xMax")->maximum(), c.extentX);
+  EXPECT_EQ(decimalEdit("sp_xMin")->value(), c.boxMin);
+  EXPECT_EQ(decimalEdit("sp_xMax")->value(), c.boxMax);
+  // y: 10 cells of 3 m give 30 m and the box 14 to 15; z: 6 cells of 2 m, 12 m, 5 to 6.
+  EXPECT_EQ(decimalEdit("sp_yMax")->maximum(), 30.0);
+  EXPECT_EQ(decimalEdit("sp_yMin")->value(), 14.0);
+  EXPECT_EQ(decimalEdit("sp_yMax")->value(), 15.0);
+  EXPECT_EQ(decimalEdit("sp_zMax")->maximum(), 12.0);
+  EXPECT_EQ(decimalEdit("sp_zMin")->value(), 5.0);
+  EXPECT_EQ(decimalEdit("sp_zMax")->value(), 6.0);
+  // The window starts with a million particles; a new project asks for six.
+  EXPECT_EQ(integerEdit("sp_partCnt")->value(), 6000000);
+  EXPECT_EQ(integerEdit("sp_output")->value(), 600);
+  EXPECT_EQ(integerEdit("sp_duration")->value(), 1200);
+  EXPECT_EQ(child<QLabel>("Label1")->text().toStdString(), modelPath());
+  EXPECT_FALSE(child<QLabel>("Label1")->isVisible());
+  EXPECT_TRUE(startButton()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Extents, CreateNewProject,
+                         ::testing::Values(CreateNewCase{"HundredCellsOf2m", 100, 2.0, 200.0, 99.0,
+                                                         100.0},
+                                           // 62.5 rounds to the even 62.
+                                           CreateNewCase{"Extent125m", 50, 2.5, 125.0, 61.0, 62.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, CreateNewIgnoresAnythingButAnUpperCaseZdxExtensionAndACancel) {
+  for (const std::string name : {"lower.zdx", "mixed.Zdx", "other.ZDI"}) {
+    writeModelHeader(modelPath(name), 100, 2.0, 10, 2.0, 6, 2.0);
+    createNew(modelPath(name));
+  }
+  dialogs.answerCancel();
+  action("a_CreateNew")->trigger();
+
+  EXPECT_EQ(decimalEdit("sp_xMax")->maximum(), 1.0);
+  EXPECT_EQ(integerEdit("sp_partCnt")->value(), 1000000);
+  EXPECT_TRUE(child<QLabel>("Label1")->text().isEmpty());
+  EXPECT_FALSE(startButton()->isEnabled());
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+  EXPECT_TRUE(dialogs.fileAnswers.empty());
+}
+
+TEST_F(MainWindowTest, AModelFileThatIsNoHeaderIsNamedInsteadOfEmptyingTheRanges) {
+  const std::string broken = dir.write("broken.ZDX", "this is not a model data header\r\n");
+  createNew(broken);
+
+  ASSERT_EQ(dialogs.errors.size(), 1);
+  EXPECT_TRUE(dialogs.errors[0].contains(QString::fromStdString(broken)));
+  EXPECT_EQ(decimalEdit("sp_xMax")->maximum(), 1.0);
+  EXPECT_FALSE(startButton()->isEnabled());
+}
+
+// --- Save Project and Open Project ----------------------------------------------------------
+
+TEST_F(MainWindowTest, SaveAndOpenGiveTheProjectBackRoundedToFiveDecimals) {
+  writeModelHeader(modelPath(), 100, 2.0, 100, 2.0, 10, 2.0);
+  createNew(modelPath());
+  decimalEdit("sp_xMin")->setValue(12.345678);
+  decimalEdit("sp_xMax")->setValue(150.25);
+  decimalEdit("sp_yMin")->setValue(0.00001);
+  decimalEdit("sp_zMax")->setValue(19.99999);
+  integerEdit("sp_partCnt")->setValue(2500000);
+  integerEdit("sp_output")->setValue(900);
+  integerEdit("sp_duration")->setValue(3600);
+  dialogs.answerSave(dir.path("saved"));
+  action("a_saveProject")->trigger();
+  ASSERT_TRUE(std::filesystem::exists(dir.path("saved.tra")));
+  std::filesystem::copy_file(dir.path("saved.tra"), dir.path("UPPER.TRA"));
+
+  for (const char* name : {"saved.tra", "UPPER.TRA"}) {
+    SCOPED_TRACE(name);
+    ScriptedDialogs otherDialogs;
+    TgraphFrm otherGraph(otherDialogs);
+    TmainFrm reopened(otherDialogs, otherGraph);
+    otherDialogs.answerFile(dir.path(name));
+    reopened.findChild<QAction*>(QStringLiteral("a_openTRAFile"))->trigger();
+
+    const auto edit = [&](const char* aName) {
+      return reopened.findChild<QDoubleSpinBox*>(QString::fromLatin1(aName))->value();
+    };
+    // Stored in single precision, 12.34568 comes back as 12.3456802...; shown rounded again.
+    EXPECT_EQ(edit("sp_xMin"), 12.34568);
+    EXPECT_EQ(edit("sp_xMax"), 150.25);
+    EXPECT_EQ(edit("sp_yMin"), 0.00001);
+    EXPECT_EQ(edit("sp_yMax"), 100.0);
+    EXPECT_EQ(edit("sp_zMax"), 19.99999);
+    EXPECT_EQ(reopened.runSettings().particleCount, 2500000);
+    EXPECT_EQ(reopened.runSettings().outputInterval, 900);
+    EXPECT_EQ(reopened.runSettings().duration, 3600);
+    EXPECT_EQ(reopened.runSettings().modelFile, modelPath());
+    EXPECT_EQ(reopened.traFile().ZDXFile(), modelPath());
+    EXPECT_TRUE(reopened.findChild<QPushButton*>(QStringLiteral("bt_start"))->isEnabled());
+    EXPECT_TRUE(otherDialogs.errors.isEmpty());
+  }
+}
+
+TEST_F(MainWindowTest, OpenProjectIgnoresOtherExtensionsAndNamesAMissingModel) {
+  tTRAFile project;
+  project.setZDXFile(dir.path("gone/atm/model.ZDX"));
+  project.SaveToFile(dir.path("lost.tra"));
+  std::filesystem::copy_file(dir.path("lost.tra"), dir.path("lost.txt"));
+
+  dialogs.answerFile(dir.path("lost.txt"));
+  action("a_openTRAFile")->trigger();
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+
+  dialogs.answerFile(dir.path("lost.tra"));
+  action("a_openTRAFile")->trigger();
+  ASSERT_EQ(dialogs.errors.size(), 1);
+  EXPECT_TRUE(dialogs.errors[0].contains(QString::fromStdString(dir.path("gone/atm/model.ZDX"))));
+  EXPECT_FALSE(startButton()->isEnabled());
+}
+
+TEST_F(MainWindowTest, SaveWithoutAProjectStoresTheShownValuesAndNoModel) {
+  dialogs.answerSave(dir.path("empty.tra"));
+  action("a_saveProject")->trigger();
+
+  tTRAFile saved;
+  saved.LoadFromFile(dir.path("empty.tra"));
+  EXPECT_EQ(saved.ZDXFile(), "");
+  EXPECT_EQ(saved.PartCount(), 1000000);
+  EXPECT_EQ(saved.OutputInterval(), 600);
+  EXPECT_EQ(saved.Duration(), 1200);
+  EXPECT_EQ(saved.Detector().fxMax, 0.0);
+}
+
+// --- Start Tracing --------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, StartDoesNothingWhenTheModelFileHasGone) {
+  prepareQuickRun();
+  std::filesystem::remove(modelPath());
+  clickStart();
+
+  EXPECT_FALSE(window.mainThrd().hasStarted());
+  EXPECT_TRUE(startButton()->isEnabled());
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(MainWindowTest, AnOutputIntervalOfZeroIsRefusedBeforeTheRun) {
+  prepareQuickRun();
+  integerEdit("sp_output")->setValue(0);
+  clickStart();
+
+  EXPECT_FALSE(window.mainThrd().hasStarted());
+  ASSERT_EQ(dialogs.errors.size(), 1);
+  EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("output interval")));
+  EXPECT_TRUE(startButton()->isEnabled());
+  EXPECT_TRUE(action("a_CreateNew")->isEnabled());
+}
+
+TEST_F(MainWindowTest, ARunWritesItsLinesInOrderWithTheSummaryAtTheEnd) {
+  prepareQuickRun(120);
+  clickStart();
+  ASSERT_TRUE(waitForRunEnd());
+
+  const QStringList lines = logLines();
+  const QString separator(54, QLatin1Char('*'));
+  ASSERT_GE(lines.size(), 12);
+  EXPECT_EQ(lines[0], separator);
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Simulation started: ")))
+      << lines[1].toStdString();
+  EXPECT_EQ(lines[2], separator);
+  EXPECT_EQ(lines[3], QString());
+  // The summary closes the log.
+  const qsizetype n = lines.size();
+  EXPECT_EQ(lines[n - 7], QString());
+  EXPECT_EQ(lines[n - 6], separator);
+  EXPECT_TRUE(lines[n - 5].startsWith(QStringLiteral("Simulation finished: ")));
+  EXPECT_TRUE(lines[n - 4].endsWith(QStringLiteral("elapsed since start of the simulation")));
+  EXPECT_TRUE(
+      lines[n - 3].startsWith(QStringLiteral("Total amount of particles through emitter: ")));
+  EXPECT_EQ(lines[n - 2], QStringLiteral("Total amount of particles simulated: 120"));
+  EXPECT_EQ(lines[n - 1], separator);
+  EXPECT_FALSE(window.mainThrd().FatalException());
+
+  const std::filesystem::path outputs = dir.root() / "project" / "trajectory";
+  bool textOutput = false;
+  for (const auto& entry : std::filesystem::directory_iterator(outputs)) {
+    textOutput = textOutput || entry.path().string().ends_with("_packed.xml");
+  }
+  EXPECT_TRUE(textOutput) << "no text output in " << outputs;
+}
+
+TEST_F(MainWindowTest, AFailingRunEndsItsLogWithTheErrorBlock) {
+  // A header whose values file does not exist: the run starts and fails loading the fields.
+  writeModelHeader(modelPath(), 10, 2.0, 10, 2.0, 6, 2.0);
+  createNew(modelPath());
+  integerEdit("sp_partCnt")->setMinimum(1);
+  integerEdit("sp_partCnt")->setValue(10);
+  clickStart();
+  ASSERT_TRUE(waitForRunEnd());
+
+  const QStringList lines = logLines();
+  ASSERT_GE(lines.size(), 6);
+  const QStringList block = lines.mid(lines.size() - 6);
+  const tCallMainThrd& thread = window.mainThrd();
+  EXPECT_EQ(block[0], QStringLiteral("** Terminating thread %1 **").arg(thread.ThreadID()));
+  EXPECT_EQ(block[1], QStringLiteral("** Error in drovelin::platform, drovelin::platform **"));
+  EXPECT_EQ(
+      block[2],
+      QStringLiteral("** Additional Info: tCallMainThrd, drovelin, drovelin, tCallMainThrd **"));
+  EXPECT_TRUE(block[3].startsWith(QStringLiteral("** Additional Info: ")));
+  EXPECT_EQ(block[4],
+            QStringLiteral("** Additional Info: QThread, (global namespace), QThread **"));
+  EXPECT_TRUE(block[5].startsWith(QStringLiteral("** Thread raised exception in : [IoError] ")))
+      << block[5].toStdString();
+  EXPECT_TRUE(block[5].endsWith(QStringLiteral("  **")));
+  EXPECT_FALSE(lines.contains(QStringLiteral("Total amount of particles simulated: 10")));
+  // The window stays in its run state.
+  EXPECT_FALSE(startButton()->isEnabled());
+  EXPECT_FALSE(action("a_CreateNew")->isEnabled());
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsTheRunAndWaitsForIt) {
+  prepareQuickRun(100);
+  // Far more intervals than the test could wait for.
+  integerEdit("sp_output")->setValue(10);
+  integerEdit("sp_duration")->setValue(1000000);
+  window.show();
+  clickStart();
+  window.close();
+
+  EXPECT_TRUE(window.mainThrd().isFinished());
+  EXPECT_TRUE(logLines().contains(QStringLiteral("Simulation stopped by the user!")));
+  EXPECT_FALSE(window.isVisible());
+}
+
+// --- Message channel ------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, LinesFromTheWorkerAndTheWindowThreadAppearInCallOrder) {
+  constexpr int kLines = 20;
+  std::atomic<int> workerReturned{0};
+  std::atomic<int> windowWrote{0};
+  std::thread worker([&] {
+    for (int n = 0; n < kLines; ++n) {
+      while (windowWrote.load() < n) std::this_thread::sleep_for(std::chrono::microseconds(50));
+      window.Writeln("worker " + std::to_string(n));
+      workerReturned.store(n + 1);
+    }
+  });
+  for (int n = 0; n < kLines; ++n) {
+    if (!processEventsUntil([&] { return workerReturned.load() == n + 1; })) {
+      ADD_FAILURE() << "the worker's line " << n << " was not delivered";
+      windowWrote.store(kLines);
+      break;
+    }
+    // The call returned only after the line was shown.
+    EXPECT_EQ(logLines().last(), QStringLiteral("worker %1").arg(n));
+    window.Writeln("window " + std::to_string(n));
+    windowWrote.store(n + 1);
+  }
+  processEventsUntil([&] { return workerReturned.load() == kLines; });
+  worker.join();
+
+  QStringList expected;
+  for (int n = 0; n < kLines; ++n) {
+    expected << QStringLiteral("worker %1").arg(n) << QStringLiteral("window %1").arg(n);
+  }
+  EXPECT_EQ(logLines(), expected);
+}
+
+TEST_F(MainWindowTest, TheWorkerCanShowAndMoveTheProgressBar) {
+  auto* bar = child<QProgressBar>("smoothPg_esti");
+  EXPECT_FALSE(bar->isVisibleTo(&window));
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    window.mainThrd().EnableProgess();
+    window.mainThrd().updateGUI_Progress(42);
+    done.store(true);
+  });
+  EXPECT_TRUE(processEventsUntil([&] { return done.load(); }));
+  worker.join();
+
+  EXPECT_TRUE(bar->isVisibleTo(&window));
+  EXPECT_EQ(bar->value(), 42);
+}
+
+}  // namespace
+}  // namespace drovelin::test

@@ -1,0 +1,163 @@
+#include "transport/tResolvedFields.h"
+
+#include <gtest/gtest.h>
+
+#include "modeldata/TZDTFile.h"
+#include "platform/IoError.h"
+#include "transport/TransportFixture.h"
+#include "transport/tParticleStep.h"
+
+namespace drovelin {
+namespace {
+
+using test::CellValues;
+
+TEST(tResolvedFields, ObjectCodesRoundAndInteriorCodesAbove10BelowTheTopEmit) {
+  struct Case {
+    const char* name;
+    int i, j, k;
+    double stored;
+    std::int64_t object;
+    bool emitter;
+    std::uint8_t cellClass;
+  };
+  const Case cases[] = {
+      {"1.6 rounds to an obstacle", 1, 1, 0, 1.6, 1, false, kCellObstacle},
+      {"2.5 rounds to 2, an obstacle", 2, 1, 0, 2.5, 1, false, kCellObstacle},
+      {"3.5 rounds to 4", 3, 1, 0, 3.5, 4, false, kCellOther},
+      {"0.5 rounds to free air", 3, 3, 2, 0.5, 0, false, kCellFreeAir},
+      {"interior ground emitter", 1, 2, 0, 11.0, 11, true, kCellEmitter},
+      {"interior emitter above the ground", 2, 3, 1, 11.0, 11, true, kCellEmitter},
+      {"code 10 does not emit", 3, 2, 1, 10.0, 10, false, kCellOther},
+      {"first column", 0, 2, 0, 11.0, 11, false, kCellOther},
+      {"last row", 2, 4, 0, 11.0, 11, false, kCellOther},
+      {"top layer", 2, 2, 4, 11.0, 11, false, kCellOther},
+  };
+  const tResolvedFields fields =
+      test::resolvedFields(test::uniformHeader(5, 5, 5), [&](int i, int j, int k) {
+        CellValues cell = test::calmTurbulence(i, j, k);
+        for (const Case& c : cases) {
+          if (c.i == i && c.j == j && c.k == k) cell.object = c.stored;
+        }
+        return cell;
+      });
+  for (const Case& c : cases) {
+    EXPECT_EQ(fields.objectCodes()(c.i, c.j, c.k), c.object) << c.name;
+    EXPECT_EQ(fields.isEmitter(c.i, c.j, c.k), c.emitter) << c.name;
+    EXPECT_EQ(fields.cellClass(c.i, c.j, c.k), c.cellClass) << c.name;
+  }
+}
+
+TEST(tResolvedFields, WindAndTurbulenceAreTakenAsStoredAtTheirCells) {
+  const tResolvedFields fields =
+      test::resolvedFields(test::uniformHeader(4, 5, 6), [](int i, int j, int k) {
+        return CellValues{0.0, 1.0 * i, 0.5 * j, -0.25 * k, 0.125 * (i + j), 0.0625 * k};
+      });
+  EXPECT_EQ(fields.record(3, 1, 2).u, 3.0f);
+  EXPECT_EQ(fields.record(3, 4, 2).v, 2.0f);
+  EXPECT_EQ(fields.record(0, 0, 5).w, -1.25f);
+  EXPECT_EQ(fields.record(2, 3, 1).e, 0.625f);
+  EXPECT_EQ(fields.record(1, 1, 4).eps, 0.25f);
+}
+
+TEST(tResolvedFields, LevelStatisticsAverageOverOpenCellsOnly) {
+  // Level 0: all obstacles. Level 1: one open cell at (1, 1). Level 2: u alternating 1 and 3
+  // by column, w = 2 everywhere. Level 3: calm.
+  const tResolvedFields fields =
+      test::resolvedFields(test::uniformHeader(3, 3, 4), [](int i, int j, int k) {
+        CellValues cell{0.0, 0.0, 0.0, 0.0, 0.09, 0.1};
+        if (k == 0 || (k == 1 && !(i == 1 && j == 1))) cell = {1.0, 9.0, 9.0, 9.0, 9.0, 9.0};
+        if (k == 1 && i == 1 && j == 1) cell = {0.0, 1.5, -0.5, 0.75, 0.4, 0.1};
+        if (k == 2) cell = {0.0, i % 2 == 0 ? 1.0 : 3.0, 0.0, 2.0, 0.2, 0.1};
+        return cell;
+      });
+  const tLevelStatistics& s = fields.levels();
+  struct Row {
+    const char* name;
+    int k;
+    double u, v, w, u2, v2, w2, tke;
+  };
+  const Row rows[] = {
+      {"all obstacles", 0, 0, 0, 0, 0, 0, 0, 0},
+      {"one open cell", 1, 1.5, -0.5, 0.75, 0, 0, 0.5625, 0.4},
+      {"varying u", 2, 15.0 / 9.0, 0, 2.0, 8.0 / 9.0, 0, 4.0, 0.2},
+  };
+  for (const Row& r : rows) {
+    EXPECT_DOUBLE_EQ(s.meanU[r.k], r.u) << r.name;
+    EXPECT_DOUBLE_EQ(s.meanV[r.k], r.v) << r.name;
+    EXPECT_DOUBLE_EQ(s.meanW[r.k], r.w) << r.name;
+    EXPECT_DOUBLE_EQ(s.meanU2[r.k], r.u2) << r.name;
+    EXPECT_DOUBLE_EQ(s.meanV2[r.k], r.v2) << r.name;
+    EXPECT_DOUBLE_EQ(s.meanW2[r.k], r.w2) << r.name;
+    EXPECT_NEAR(s.meanTKE[r.k], r.tke, 1e-7) << r.name;
+  }
+}
+
+TEST(tResolvedFields, TKEGradientsUseNeighbouringMidPointsWithLevel1FromLevels2And3) {
+  TZDXFile header = test::uniformHeader(4, 4, 5);
+  header.sizedx = {1.0f, 2.0f, 2.0f, 4.0f};
+  header.sizedz = {1.0f, 1.0f, 2.0f, 2.0f, 2.0f};
+  // e = i + 10 j + k^2 + (k == 1 ? 50 : 0): the bump at level 1 must not reach its gradient.
+  const tResolvedFields fields = test::resolvedFields(header, [](int i, int j, int k) {
+    return CellValues{0.0, 0.0, 0.0, 0.0, i + 10.0 * j + k * k + (k == 1 ? 50.0 : 0.0), 0.1};
+  });
+  const double twoThirds = 0.6666666666666666;
+  // Mid-points: x 0.5, 2, 4, 7; y 1, 3, 5, 7; z 0.5, 1.5, 3, 5, 7.
+  struct Case {
+    const char* name;
+    float tCellRecord::*gradient;
+    int i, j, k;
+    double expected;
+  };
+  const Case cases[] = {
+      {"x at column 1", &tCellRecord::gx, 1, 1, 2, 2.0 * twoThirds / 3.5},
+      {"x at column 2", &tCellRecord::gx, 2, 2, 2, 2.0 * twoThirds / 5.0},
+      {"y inside", &tCellRecord::gy, 2, 1, 3, 20.0 * twoThirds / 4.0},
+      {"z at level 1", &tCellRecord::gz, 1, 1, 1, 5.0 * twoThirds / 2.0},
+      {"z at level 2", &tCellRecord::gz, 1, 2, 2, (9.0 - 51.0) * twoThirds / 3.5},
+      {"z at level 3", &tCellRecord::gz, 2, 2, 3, 12.0 * twoThirds / 4.0},
+      {"z at the ground", &tCellRecord::gz, 1, 1, 0, 0.0},
+      {"z at the top", &tCellRecord::gz, 1, 1, 4, 0.0},
+      {"x in the first column", &tCellRecord::gx, 0, 1, 2, 0.0},
+      {"z in the last row", &tCellRecord::gz, 1, 3, 2, 0.0},
+      {"y in the last column", &tCellRecord::gy, 3, 1, 2, 0.0},
+  };
+  for (const Case& c : cases) {
+    // Stored in single precision, like the fields they come from.
+    EXPECT_EQ(fields.record(c.i, c.j, c.k).*c.gradient, static_cast<float>(c.expected)) << c.name;
+  }
+}
+
+TEST(tResolvedFields, ValuesThatDoNotCoverTheGridAreRefused) {
+  const TZDXFile header = test::uniformHeader(3, 3, 4);
+  tFieldValues values = test::fieldValues(header, test::calmTurbulence);
+  values.tke.pop_back();
+  EXPECT_THROW(tResolvedFields(tGridGeometry(header), values), std::invalid_argument);
+}
+
+TEST(tResolvedFields, AMissingOrShortValuesFileRaisesAnInputError) {
+  ScratchDir dir;
+  TZDXFile header = test::uniformHeader(3, 3, 4);
+  struct Case {
+    const char* name;
+    int variables;  // written to the file, or -1 for no file
+  };
+  for (const Case& c : {Case{"no file", -1}, Case{"22 variables", 22}}) {
+    header.DataFilename = dir.path(std::string(c.name) + ".ZDT");
+    if (c.variables > 0) {
+      const std::vector<std::vector<float>> variables(c.variables, std::vector<float>(36, 0.0f));
+      TZDTFile::Write(header.DataFilename, {3, 3, 4}, variables);
+    }
+    EXPECT_THROW(tResolvedFields::load(header, tGridGeometry(header)), platform::IoError) << c.name;
+  }
+}
+
+TEST(tResolvedFields, TheManagerRejectsAnUntraceableGridBeforeReadingTheFile) {
+  TZDXFile header = test::uniformHeader(3, 3, 3);
+  header.DataFilename = "/nonexistent/model.ZDT";
+  tParticleManager manager({}, header, "", 0.0001, 1);
+  EXPECT_THROW(manager.loadResolvedFields(), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace drovelin

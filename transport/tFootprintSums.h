@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "transport/t3DArray.h"
+#include "transport/tParticleList.h"
+
+namespace drovelin {
+
+// The per-column and per-cell sums over the particles that reached the emitter zone, and the
+// footprints made of them at the end of an output interval. The arrays named ...IJ have the
+// grid's full size but hold their column values at level 0 only.
+//
+// The sums are those of the backward estimator (Flesch, Wilson and Yee 1995, J. Appl. Meteorol.
+// 34, 1320-1332): a flux footprint is 2 / Ne times the sum of |wDetector / wTakeOff| over the
+// touchdowns in a cell, a concentration footprint 2 / Ne times the sum of 1 / |wTakeOff|, with
+// Ne the particles released.
+struct tFootprintSums {
+  tFootprintSums() = default;
+  tFootprintSums(std::int32_t aGridsI, std::int32_t aGridsJ, std::int32_t aGridsK);
+
+  // Every array back to zeros.
+  void clear();
+  // Adds one arrived particle to the sums of its target cell and column.
+  void addArrival(const tParticle& aParticle);
+  // The footprints from the sums, with Ne = aParticlesReleased; the current positions start
+  // again from 0. With no particle released nothing changes.
+  void normalise(std::int64_t aParticlesReleased);
+  // Adds the particles of aParticles that are still in the model to the current positions.
+  void countPositions(const tParticleList& aParticles);
+
+  t3DArrayDouble CurrPosIJK;
+  t3DArrayDouble SourceStrengthIJ;
+  t3DArrayDouble SourceStrengthIJK;
+  t3DArrayDouble ratioDetEmitterIJ;
+  t3DArrayDouble ratioDetEmitterIJK;
+  t3DArrayDouble ddw_EmitterIJ;
+  t3DArrayDouble ddw_EmitterIJK;
+  t3DArrayDouble FlxFootprintIJ;
+  t3DArrayDouble FlxFootprintIJK;
+  t3DArrayDouble ConFootprintIJ;
+  t3DArrayDouble ConFootprintIJK;
+
+ private:
+  std::array<t3DArrayDouble*, 11> arrays();
+};
+
+}  // namespace drovelin

@@ -1,0 +1,374 @@
+#include "transport/tParticleStep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "platform/Numbers.h"
+#include "transport/tNormalDeviates.h"
+
+namespace drovelin {
+
+namespace {
+
+[[noreturn]] void rejectGrid(const std::string& aReason) {
+  throw std::invalid_argument("Cannot trace particles on this model grid: " + aReason);
+}
+
+void requireCells(std::int32_t aCount, std::int32_t aMinimum, const char* aCells,
+                  const char* aWhy) {
+  if (aCount < aMinimum) {
+    rejectGrid(
+        fmt::format("it has {} {}, at least {} are needed ({})", aCount, aCells, aMinimum, aWhy));
+  }
+}
+
+double squared(double aValue) {
+  return aValue * aValue;
+}
+
+tFieldSample widened(const tCellRecord& aCell) {
+  return {aCell.u, aCell.v, aCell.w, aCell.e, aCell.eps, aCell.gx, aCell.gy, aCell.gz};
+}
+
+// The 27 cells around a particle's cell, padded to four vectors of eight lanes. A lane that does
+// not take part (an obstacle, a layer outside the case's range, the padding) has a weight of 0
+// and points at the particle's own cell, so every lane reads a cell of the grid.
+constexpr int kStencilCells = 27;
+constexpr int kStencilLanes = 32;
+constexpr int kLanes = 8;
+
+struct alignas(32) tStencil {
+  float squaredDistance[kStencilLanes];
+  float participates[kStencilLanes];  // 1 or 0
+  const tCellRecord* cell[kStencilLanes];
+};
+
+using tFloat8 = float __attribute__((vector_size(32)));
+
+tFloat8 loadCell(const tCellRecord* aCell) {
+  tFloat8 values;
+  std::memcpy(&values, aCell, sizeof values);
+  return values;
+}
+
+// The inverse-distance mean of the stencil's cells. Square roots and divisions are exactly
+// rounded in IEEE arithmetic, and every sum below runs in a fixed order written out here (never
+// left to the compiler), so a processor with eight-lane vectors, one with four, and a scalar one
+// all compute the same bits: a seeded run gives the same footprint on any machine and any
+// number of threads. The sums are split into independent partial sums, which keeps the adder's
+// latency off the critical path.
+__attribute__((target_clones("avx2", "default"))) tFieldSample inverseDistanceMean(
+    const tStencil& aStencil, float aDistanceFloor) {
+  alignas(32) float weight[kStencilLanes];
+  for (int n = 0; n < kStencilLanes; ++n) {
+    const float d2 = aStencil.squaredDistance[n];
+    weight[n] = aStencil.participates[n] / (d2 == 0.0f ? aDistanceFloor : std::sqrt(d2));
+  }
+  float lane[kLanes];
+  for (int l = 0; l < kLanes; ++l) {
+    lane[l] = (weight[l] + weight[l + 8]) + (weight[l + 16] + weight[l + 24]);
+  }
+  const float weightSum =
+      ((lane[0] + lane[4]) + (lane[2] + lane[6])) + ((lane[1] + lane[5]) + (lane[3] + lane[7]));
+
+  // One partial sum per layer offset; each cell's eight quantities fill one vector.
+  tFloat8 layer[3] = {};
+  for (int n = 0; n < kStencilCells; ++n) {
+    const float w = weight[n];
+    layer[n / 9] += tFloat8{w, w, w, w, w, w, w, w} * loadCell(aStencil.cell[n]);
+  }
+  const tFloat8 mean = ((layer[0] + layer[1]) + layer[2]) / weightSum;
+  return {mean[0], mean[1], mean[2], mean[3], mean[4], mean[5], mean[6], mean[7]};
+}
+
+}  // namespace
+
+void tParticleStep::checkGridTraceable(const tGridGeometry& aGeometry) {
+  requireCells(aGeometry.gridsI(), 3, "columns",
+               "the horizontal gradients need an interior column");
+  requireCells(aGeometry.gridsJ(), 3, "rows", "the horizontal gradients need an interior row");
+  requireCells(aGeometry.gridsK(), 4, "layers",
+               "the vertical gradient of layer 1 is taken from layers 2 and 3");
+  if (static_cast<float>(aGeometry.z().width(0)) == 0.02f) {
+    rejectGrid(
+        "its lowest layer is 0.02 m thick, so the logarithmic wind profile would take its "
+        "reference height at the roughness length of 0.01 m, where it is undefined");
+  }
+}
+
+tParticleStep::tParticleStep(const tStepParameters& aParameters, const tResolvedFields& aFields,
+                             const tGridGeometry& aGeometry)
+    : fParameters(aParameters),
+      fFields(aFields),
+      fGeometry(aGeometry),
+      fLogLawDenominator(std::log((aGeometry.z().width(0) / 2.0) / aParameters.roughnessLength)) {}
+
+std::int64_t tParticleStep::move(tParticle& aParticle, double dt_3d) const {
+  aParticle.fdt_sum = 0.0;
+  // A particle whose cell lies outside the grid cannot be sampled; it has left the domain.
+  if (aParticle.fInModel && !fGeometry.isInGrid(aParticle.fPosGrid)) {
+    aParticle.fPosGrid = kOutsideDomain;
+    aParticle.fInModel = false;
+  }
+  std::int64_t subSteps = 0;
+  // The time counted back is applied once per call: whole milliseconds add up exactly.
+  std::int64_t millisecondsBack = 0;
+  while (aParticle.fInModel && dt_3d - aParticle.fdt_sum > fParameters.endTolerance) {
+    subStep(aParticle, dt_3d, millisecondsBack);
+    ++subSteps;
+  }
+  if (millisecondsBack != 0) {
+    aParticle.fTimeUntilHit = platform::incMilliSecond(aParticle.fTimeUntilHit, -millisecondsBack);
+  }
+  return subSteps;
+}
+
+// One sub-step: sample the fields, choose the sub-step's length, draw the deviates, update the
+// subgrid velocity, move against the wind, find the new cell, test for the target, keep books.
+void tParticleStep::subStep(tParticle& aParticle, double dt_3d,
+                            std::int64_t& aMillisecondsBack) const {
+  // A start on the ground would put the logarithmic profile at ln(0).
+  if (aParticle.fPosMeter.z <= 0.0) aParticle.fPosMeter.z = fParameters.minHeight;
+
+  const tFieldSample sample = this->sample(aParticle.fPosGrid, aParticle.fPosMeter);
+  const double fs = subgridFraction(aParticle.fPosGrid.k, aParticle.fPosMeter.z);
+  aParticle.fdt = subStepLength(lagrangianTimeScale(sample, fs), dt_3d, dt_3d - aParticle.fdt_sum);
+  drawDeviates(aParticle);
+  const double energy = updateSubgridVelocity(aParticle, sample, fs);
+  advect(aParticle, sample);
+  relocate(aParticle);
+  testTarget(aParticle, sample.w, aMillisecondsBack);
+  keepBooks(aParticle, energy);
+}
+
+// T_L = 2 sigma² / (fs C0 eps) with sigma² = 2e/3, regularised where e or eps vanish.
+double tParticleStep::lagrangianTimeScale(const tFieldSample& aSample,
+                                          double aSubgridFraction) const {
+  const double reg = fParameters.regulariser;
+  return (4.0 * aSample.e + reg) / (3.0 * aSubgridFraction * fParameters.C0 * aSample.eps + reg);
+}
+
+// A fraction of the time scale, at most the whole interval and at most what remains of it. The
+// shortest regular sub-step also serves as the floor of the last one, so a call always ends in a
+// sub-step of the remaining time instead of shrinking toward a time scale close to 0.
+double tParticleStep::subStepLength(double aTimeScale, double dt_3d, double aRemaining) const {
+  const double minimum = fParameters.minimumSubStep;
+  double dt = fParameters.timeStepFraction * aTimeScale;
+  if (dt > dt_3d) dt = dt_3d;
+  if (!(aRemaining > dt)) dt = aRemaining;
+  if (dt < minimum) dt = aRemaining > minimum ? minimum : aRemaining;
+  return dt;
+}
+
+// Three deviates per sub-step, drawn again as a triple until all lie within the bound.
+void tParticleStep::drawDeviates(tParticle& aParticle) const {
+  const auto bound = static_cast<float>(fParameters.deviateBound);
+  const auto within = [bound](float aDeviate) { return aDeviate > -bound && aDeviate < bound; };
+  do {
+    aParticle.fRG_u = static_cast<float>(tNormalDeviates::draw(aParticle.fRandom));
+    aParticle.fRG_v = static_cast<float>(tNormalDeviates::draw(aParticle.fRandom));
+    aParticle.fRG_w = static_cast<float>(tNormalDeviates::draw(aParticle.fRandom));
+  } while (!(within(aParticle.fRG_u) && within(aParticle.fRG_v) && within(aParticle.fRG_w)));
+}
+
+// Each component c of the subgrid velocity, with g its gradient of sigma² = 2e/3 and xi its
+// deviate, over the sub-step dt:
+//
+//   c <- c - A c dt / (4e/3) + 1/2 (c (de/dt) / e + g) dt + sqrt(A) xi sqrt(dt),  A = fs C0 eps
+//
+// the relaxation toward the local turbulence, the drift that keeps particles well mixed where
+// the energy changes along the path and in space, and the random forcing. The first sub-step
+// only draws a start velocity, a fraction of the local sigma. Returns the energy the next
+// sub-step compares against.
+double tParticleStep::updateSubgridVelocity(tParticle& aParticle, const tFieldSample& aSample,
+                                            double aSubgridFraction) const {
+  const double reg = fParameters.regulariser;
+  double e = aSample.e;
+  if (aParticle.fAge < 0.0) {
+    aParticle.fAge = 0.0;
+    const double scale = std::sqrt((2.0 / 3.0) * e + reg) * fParameters.startPerturbation;
+    aParticle.frVar1 = scale * aParticle.fRG_u;
+    aParticle.frVar2 = scale * aParticle.fRG_v;
+    aParticle.frVar3 = scale * aParticle.fRG_w;
+    return e;
+  }
+  // The growth limit: at most twice the previous sub-step, also across calls.
+  const double previous = aParticle.fAge - aParticle.fAge_m;
+  if (aParticle.fdt > fParameters.growthLimit * previous) {
+    aParticle.fdt = fParameters.growthLimit * previous;
+  }
+  const double dt = aParticle.fdt;
+  double dedt = (e - aParticle.fe_m) / previous;
+  if (dedt < -e / dt) dedt = -e / dt;
+  if (!(e > reg)) e = reg;
+  const double a = aSubgridFraction * fParameters.C0 * aSample.eps;
+  const double relaxation = -a * dt / ((4.0 / 3.0) * e + reg);
+  const double forcing = std::sqrt(std::max(a, reg)) * std::sqrt(dt);
+  const auto langevin = [&](double c, double g, float xi) {
+    return c + relaxation * c + 0.5 * (dedt * c / e + g) * dt + forcing * xi;
+  };
+  aParticle.frVar1 = langevin(aParticle.frVar1, aSample.gx, aParticle.fRG_u);
+  aParticle.frVar2 = langevin(aParticle.frVar2, aSample.gy, aParticle.fRG_v);
+  aParticle.frVar3 = langevin(aParticle.frVar3, aSample.gz, aParticle.fRG_w);
+  return e;
+}
+
+// Backwards in time: against the resolved wind plus the subgrid velocity. A particle that would
+// go below the ground is put back just above it, its velocity unchanged.
+void tParticleStep::advect(tParticle& aParticle, const tFieldSample& aSample) const {
+  tPosMeter& position = aParticle.fPosMeter;
+  const tPosMeter start = position;
+  const double dt = aParticle.fdt;
+  position.x -= (aSample.u + aParticle.frVar1) * dt;
+  position.y -= (aSample.v + aParticle.frVar2) * dt;
+  position.z -= (aSample.w + aParticle.frVar3) * dt;
+  if (position.z < 0.0) position.z = fParameters.minHeight;
+  aParticle.fTravelDistance +=
+      std::sqrt(squared(position.x - start.x) + squared(position.y - start.y) +
+                squared(position.z - start.z));
+}
+
+void tParticleStep::relocate(tParticle& aParticle) const {
+  aParticle.fPosGrid = fGeometry.locateNear(aParticle.fPosMeter, aParticle.fPosGrid);
+  if (aParticle.fPosGrid == kOutsideDomain) aParticle.fInModel = false;
+}
+
+// The total vertical velocity is recorded at the detector once it is clearly non-zero; a
+// particle in an emitter cell with such a velocity has reached its target, one in an obstacle
+// is lost, and any other moving particle counts its sub-step back in model time.
+void tParticleStep::testTarget(tParticle& aParticle, double aResolvedW,
+                               std::int64_t& aMillisecondsBack) const {
+  const double wTotal = aResolvedW + aParticle.frVar3;
+  const bool verticalEnough = std::abs(wTotal) > fParameters.verticalVelocityThreshold;
+  if (isUnset(aParticle.fWDetector) && verticalEnough) aParticle.fWDetector = wTotal;
+  if (!aParticle.fInModel || aParticle.fMetTarget) return;
+  const tPosGrid& cell = aParticle.fPosGrid;
+  const std::uint8_t reached = fFields.cellClass(cell.i, cell.j, cell.k);
+  if (reached == kCellEmitter && verticalEnough) {
+    aParticle.fWEmitter = wTotal;
+    aParticle.fTargetPosMeter = aParticle.fPosMeter;
+    aParticle.fTargetPosGrid = cell;
+    aParticle.fPosGrid = kStoppedInDomain;
+    aParticle.fInModel = false;
+    aParticle.fMetTarget = true;
+  } else if (reached == kCellObstacle) {
+    aParticle.fPosGrid = kStoppedInDomain;
+    aParticle.fInModel = false;
+  } else {
+    aMillisecondsBack += platform::roundHalfEven(aParticle.fdt * 1000.0);
+  }
+}
+
+void tParticleStep::keepBooks(tParticle& aParticle, double aEnergy) const {
+  const double dt = aParticle.fdt;
+  aParticle.fdt_sum += dt;
+  aParticle.fAge_m = aParticle.fAge;
+  aParticle.fAge += dt;
+  aParticle.fe_m = aEnergy;
+  aParticle.fRG_u_old = aParticle.fRG_u;
+  aParticle.fRG_v_old = aParticle.fRG_v;
+  aParticle.fRG_w_old = aParticle.fRG_w;
+}
+
+// Border cells take their own values; above the lowest layer the stencil spans three layers; in
+// the upper half of the lowest layer two; below its mid-point the wind follows the logarithmic
+// profile of the own cell and the rest comes from the lowest layer alone.
+tFieldSample tParticleStep::sample(const tPosGrid& aCell, const tPosMeter& aPosition) const {
+  const bool border = aCell.i == 0 || aCell.i == fGeometry.gridsI() - 1 || aCell.j == 0 ||
+                      aCell.j == fGeometry.gridsJ() - 1 || aCell.k == fGeometry.gridsK() - 1;
+  if (border) return widened(fFields.record(aCell.i, aCell.j, aCell.k));
+  if (aCell.k >= 1) return stencilMean(aCell, aPosition, -1, 1);
+  if (aPosition.z >= fGeometry.z().width(0) / 2.0) return stencilMean(aCell, aPosition, 0, 1);
+  tFieldSample sample = stencilMean(aCell, aPosition, 0, 0);
+  const tCellRecord& own = fFields.record(aCell.i, aCell.j, aCell.k);
+  const double profile = std::log(aPosition.z / fParameters.roughnessLength) / fLogLawDenominator;
+  sample.u = own.u * profile;
+  sample.v = own.v * profile;
+  sample.w = own.w * profile;
+  return sample;
+}
+
+tFieldSample tParticleStep::stencilMean(const tPosGrid& aCell, const tPosMeter& aPosition,
+                                        std::int32_t aLowestLayerOffset,
+                                        std::int32_t aHighestLayerOffset) const {
+  // The squared distances along each axis, shared by the cells of the stencil.
+  double dx2[3], dy2[3], dz2[3] = {0.0, 0.0, 0.0};
+  for (std::int32_t d = -1; d <= 1; ++d) {
+    dx2[d + 1] = squared(aPosition.x - fGeometry.x().midPoint(aCell.i + d));
+    dy2[d + 1] = squared(aPosition.y - fGeometry.y().midPoint(aCell.j + d));
+  }
+  for (std::int32_t d = aLowestLayerOffset; d <= aHighestLayerOffset; ++d) {
+    dz2[d + 1] = squared(aPosition.z - fGeometry.z().midPoint(aCell.k + d));
+  }
+
+  const std::size_t own = fFields.offset(aCell.i, aCell.j, aCell.k);
+  const std::ptrdiff_t columnStride = fFields.columnStride();
+  const std::ptrdiff_t rowStride = fFields.rowStride();
+  tStencil stencil;
+  int n = 0;
+  for (std::int32_t dk = -1; dk <= 1; ++dk) {
+    const bool layerTakesPart = dk >= aLowestLayerOffset && dk <= aHighestLayerOffset;
+    for (std::int32_t di = -1; di <= 1; ++di) {
+      for (std::int32_t dj = -1; dj <= 1; ++dj, ++n) {
+        const std::size_t cell = own + di * columnStride + dj * rowStride + dk;
+        const bool takesPart = layerTakesPart && (cell == own || !fFields.isObstacle(cell));
+        stencil.squaredDistance[n] =
+            takesPart ? static_cast<float>(dx2[di + 1] + dy2[dj + 1] + dz2[dk + 1]) : 1.0f;
+        stencil.participates[n] = takesPart ? 1.0f : 0.0f;
+        stencil.cell[n] = &fFields.record(takesPart ? cell : own);
+      }
+    }
+  }
+  for (; n < kStencilLanes; ++n) {
+    stencil.squaredDistance[n] = 1.0f;
+    stencil.participates[n] = 0.0f;
+    stencil.cell[n] = &fFields.record(own);
+  }
+  return inverseDistanceMean(stencil, static_cast<float>(fParameters.distanceFloor));
+}
+
+double tParticleStep::subgridFraction(std::int32_t k, double z) const {
+  const std::vector<double>& zm = fGeometry.z().midPoints();
+  const std::vector<double>& zt = fGeometry.z().upperBorders();
+  const tLevelStatistics& levels = fFields.levels();
+  const std::vector<double>& tke = levels.meanTKE;
+  const std::vector<double>& u2 = levels.meanU2;
+  const std::vector<double>& v2 = levels.meanV2;
+  const std::vector<double>& w2 = levels.meanW2;
+  const std::int32_t top = fGeometry.gridsK() - 1;
+
+  double meanTKE, varianceU, varianceV, varianceW;
+  if (k == 0) {
+    // From 0 at the ground: u and v toward the values of layer 1, w toward those of the top
+    // face of layer 0.
+    meanTKE = tke[0];
+    varianceU = u2[1] * z / ((zm[1] - zm[0]) * 0.5);
+    varianceV = v2[1] * z / ((zm[1] - zm[0]) * 0.5);
+    varianceW = w2[0] * z / zt[0];
+  } else {
+    if (k < top) {
+      // The line through this layer's mid-point and the next one serves the whole layer.
+      meanTKE = tke[k] + (tke[k + 1] - tke[k]) / (zm[k + 1] - zm[k]) * (z - zm[k]);
+      const double f = (z - zm[k]) / (zm[k + 1] - zm[k]);
+      varianceU = u2[k] + (u2[k + 1] - u2[k]) * f;
+      varianceV = v2[k] + (v2[k + 1] - v2[k]) * f;
+    } else {
+      // Nothing lies above the top layer: its profiles hold the layer's own values.
+      meanTKE = tke[top];
+      varianceU = u2[top];
+      varianceV = v2[top];
+    }
+    // The w variances belong to the layer tops.
+    varianceW = w2[k - 1] + (w2[k] - w2[k - 1]) * (z - zt[k - 1]) / (zt[k] - zt[k - 1]);
+  }
+  const double resolved = (varianceU + varianceV + varianceW) * (1.0 / 3.0);
+  const double subgrid = meanTKE * (2.0 / 3.0);
+  return resolved + subgrid == 0.0 ? 1.0 : subgrid / (resolved + subgrid);
+}
+
+}  // namespace drovelin

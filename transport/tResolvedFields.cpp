@@ -1,0 +1,168 @@
+#include "transport/tResolvedFields.h"
+
+#include <stdexcept>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "modeldata/TZDTFile.h"
+#include "modeldata/u_ZDXFile.h"
+#include "platform/Numbers.h"
+
+namespace drovelin {
+
+namespace {
+
+constexpr double kTwoThirds = 0.6666666666666666;
+
+// Variables of the values file the fields come from.
+constexpr std::int32_t kObjectVariable = 0;
+constexpr std::int32_t kWindUVariable = 1;
+constexpr std::int32_t kWindVVariable = 2;
+constexpr std::int32_t kWindWVariable = 3;
+constexpr std::int32_t kTKEVariable = 13;
+constexpr std::int32_t kDissipationVariable = 14;
+constexpr std::int32_t kEmitterVariable = 22;
+
+double meanOver(double aSum, double aCount) {
+  return aCount > 0.0 ? aSum / aCount : 0.0;
+}
+
+void requireOnePerCell(const std::vector<float>& aValues, std::size_t aCells, const char* aName) {
+  if (aValues.size() != aCells) {
+    throw std::invalid_argument(fmt::format("The field {} holds {} values for a grid of {} cells",
+                                            aName, aValues.size(), aCells));
+  }
+}
+
+}  // namespace
+
+tResolvedFields::tResolvedFields(const tGridGeometry& aGeometry, const tFieldValues& aValues)
+    : fObjects(aGeometry.gridsI(), aGeometry.gridsJ(), aGeometry.gridsK()),
+      fRecords(fObjects.size()) {
+  storeValues(aValues);
+  computeLevelStatistics();
+  computeTKEGradients(aGeometry);
+}
+
+tResolvedFields tResolvedFields::load(const TZDXFile& aZDXFile, const tGridGeometry& aGeometry) {
+  tFieldValues values;
+  values.objects = TZDTFile::ReadVariable(aZDXFile, kObjectVariable);
+  values.u = TZDTFile::ReadVariable(aZDXFile, kWindUVariable);
+  values.v = TZDTFile::ReadVariable(aZDXFile, kWindVVariable);
+  values.w = TZDTFile::ReadVariable(aZDXFile, kWindWVariable);
+  values.tke = TZDTFile::ReadVariable(aZDXFile, kTKEVariable);
+  values.dissipation = TZDTFile::ReadVariable(aZDXFile, kDissipationVariable);
+  // The emitter values only have to be present: emitters follow from the object codes.
+  TZDTFile::ReadVariable(aZDXFile, kEmitterVariable);
+  return tResolvedFields(aGeometry, values);
+}
+
+void tResolvedFields::storeValues(const tFieldValues& aValues) {
+  const std::size_t cells = fObjects.size();
+  requireOnePerCell(aValues.objects, cells, "of object codes");
+  requireOnePerCell(aValues.u, cells, "u");
+  requireOnePerCell(aValues.v, cells, "v");
+  requireOnePerCell(aValues.w, cells, "w");
+  requireOnePerCell(aValues.tke, cells, "of turbulent kinetic energy");
+  requireOnePerCell(aValues.dissipation, cells, "of dissipation");
+  std::size_t n = 0;
+  for (std::int32_t k = 0; k < gridsK(); ++k) {
+    for (std::int32_t j = 0; j < gridsJ(); ++j) {
+      for (std::int32_t i = 0; i < gridsI(); ++i, ++n) {
+        const std::int64_t code = platform::roundHalfEven(aValues.objects[n]);
+        fObjects(i, j, k) = code == kSecondObstacleCode ? kObstacleCode : code;
+        tCellRecord& cell = fRecords[offset(i, j, k)];
+        cell.u = aValues.u[n];
+        cell.v = aValues.v[n];
+        cell.w = aValues.w[n];
+        cell.e = aValues.tke[n];
+        cell.eps = aValues.dissipation[n];
+      }
+    }
+  }
+}
+
+bool tResolvedFields::isEmitter(std::int32_t i, std::int32_t j, std::int32_t k) const {
+  const bool interior = i > 0 && i < gridsI() - 1 && j > 0 && j < gridsJ() - 1 && k < gridsK() - 1;
+  return interior && fObjects(i, j, k) >= kLowestEmitterCode;
+}
+
+void tResolvedFields::computeLevelStatistics() {
+  const std::size_t levels = static_cast<std::size_t>(gridsK());
+  std::vector<double> count(levels, 0.0);
+  std::vector<double> sumU(levels, 0.0), sumV(levels, 0.0), sumW(levels, 0.0);
+  // Calls aAdd(k, cell) for every open cell, level by level within each column.
+  const auto forOpenCells = [&](auto aAdd) {
+    for (std::size_t n = 0; n < fRecords.size(); ++n) {
+      if (!isObstacle(n)) aAdd(n % levels, fRecords[n]);
+    }
+  };
+  forOpenCells([&](std::size_t k, const tCellRecord& cell) {
+    sumU[k] += cell.u;
+    sumV[k] += cell.v;
+    sumW[k] += cell.w;
+    count[k] += 1.0;
+  });
+  tLevelStatistics& s = fLevels;
+  for (std::vector<double>* list :
+       {&s.meanU, &s.meanV, &s.meanW, &s.meanU2, &s.meanV2, &s.meanW2, &s.meanTKE}) {
+    list->assign(levels, 0.0);
+  }
+  for (std::size_t k = 0; k < levels; ++k) {
+    s.meanU[k] = meanOver(sumU[k], count[k]);
+    s.meanV[k] = meanOver(sumV[k], count[k]);
+    s.meanW[k] = meanOver(sumW[k], count[k]);
+  }
+
+  std::vector<double> sumTKE(levels, 0.0), sumU2(levels, 0.0), sumV2(levels, 0.0),
+      sumW2(levels, 0.0);
+  forOpenCells([&](std::size_t k, const tCellRecord& cell) {
+    const double du = cell.u - s.meanU[k];
+    const double dv = cell.v - s.meanV[k];
+    const double w = cell.w;
+    sumTKE[k] += cell.e;
+    sumU2[k] += du * du;
+    sumV2[k] += dv * dv;
+    sumW2[k] += w * w;
+  });
+  for (std::size_t k = 0; k < levels; ++k) {
+    s.meanTKE[k] = meanOver(sumTKE[k], count[k]);
+    s.meanU2[k] = meanOver(sumU2[k], count[k]);
+    s.meanV2[k] = meanOver(sumV2[k], count[k]);
+    s.meanW2[k] = meanOver(sumW2[k], count[k]);
+  }
+}
+
+// Central differences of two thirds of the TKE; level 1 takes its vertical difference from the
+// two levels above it, the ground and the top level have none, and the lateral border keeps 0
+// in all three gradients.
+void tResolvedFields::computeTKEGradients(const tGridGeometry& aGeometry) {
+  const std::vector<double>& xm = aGeometry.x().midPoints();
+  const std::vector<double>& ym = aGeometry.y().midPoints();
+  const std::vector<double>& zm = aGeometry.z().midPoints();
+  const std::int32_t top = gridsK() - 1;
+  const auto e = [this](std::int32_t i, std::int32_t j, std::int32_t k) -> double {
+    return record(i, j, k).e;
+  };
+  for (std::int32_t i = 1; i < gridsI() - 1; ++i) {
+    for (std::int32_t j = 1; j < gridsJ() - 1; ++j) {
+      for (std::int32_t k = 0; k <= top; ++k) {
+        tCellRecord& cell = fRecords[offset(i, j, k)];
+        cell.gx = static_cast<float>((e(i + 1, j, k) - e(i - 1, j, k)) * kTwoThirds /
+                                     (xm[i + 1] - xm[i - 1]));
+        cell.gy = static_cast<float>((e(i, j + 1, k) - e(i, j - 1, k)) * kTwoThirds /
+                                     (ym[j + 1] - ym[j - 1]));
+        double gz = 0.0;
+        if (k == 1 && top > 2) {
+          gz = (e(i, j, 3) - e(i, j, 2)) * kTwoThirds / (zm[3] - zm[2]);
+        } else if (k > 1 && k < top) {
+          gz = (e(i, j, k + 1) - e(i, j, k - 1)) * kTwoThirds / (zm[k + 1] - zm[k - 1]);
+        }
+        cell.gz = static_cast<float>(gz);
+      }
+    }
+  }
+}
+
+}  // namespace drovelin

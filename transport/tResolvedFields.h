@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "transport/t3DArray.h"
+#include "transport/tCellClass.h"
+#include "transport/tGridGeometry.h"
+
+namespace drovelin {
+
+class TZDXFile;
+
+// What the step samples from one cell, in the single precision of the values file: two cells to
+// a cache line, and one vector register holds a whole cell.
+struct alignas(32) tCellRecord {
+  float u = 0.0f;    // resolved wind along x (m/s)
+  float v = 0.0f;    // resolved wind along y (m/s)
+  float w = 0.0f;    // resolved vertical wind (m/s)
+  float e = 0.0f;    // turbulent kinetic energy (m²/s²)
+  float eps = 0.0f;  // its dissipation rate (m²/s³)
+  float gx = 0.0f;   // gradients of two thirds of the TKE along x, y and z
+  float gy = 0.0f;
+  float gz = 0.0f;
+
+  friend bool operator==(const tCellRecord&, const tCellRecord&) = default;
+};
+
+// The values of the model's fields the run uses, each in the values file's order (i fastest,
+// then j, then k), as single-precision numbers.
+struct tFieldValues {
+  std::vector<float> objects;
+  std::vector<float> u;
+  std::vector<float> v;
+  std::vector<float> w;
+  std::vector<float> tke;
+  std::vector<float> dissipation;
+};
+
+// Horizontal means and variances per level over the open (non-obstacle) cells; a level without
+// an open cell has 0 in all of them.
+struct tLevelStatistics {
+  std::vector<double> meanU;
+  std::vector<double> meanV;
+  std::vector<double> meanW;
+  std::vector<double> meanU2;  // mean of (u - level mean of u)²
+  std::vector<double> meanV2;  // mean of (v - level mean of v)²
+  std::vector<double> meanW2;  // mean of w² (w itself, not its deviation)
+  std::vector<double> meanTKE;
+};
+
+// The one store of a run's resolved-scale fields: a record per cell in the layout the step reads
+// ([i][j][k], the layer fastest, like every grid array), the object codes, and the per-level
+// statistics. Everything derived (the TKE gradients, the statistics, which cells emit) is
+// computed when the store is built, and the store does not change afterwards.
+class tResolvedFields {
+ public:
+  // Empty: no cells.
+  tResolvedFields() = default;
+  // Derives the store from the values on aGeometry's grid. Object codes are rounded to the
+  // nearest integer (halves to even) and code 2 becomes 1, an obstacle. Throws
+  // std::invalid_argument when a list does not hold one value per cell.
+  tResolvedFields(const tGridGeometry& aGeometry, const tFieldValues& aValues);
+  // Reads the fields from the values file the header names (variables 0 to 3, 13 and 14, and 22,
+  // which must be present). Errors of the file pass as platform::IoError.
+  static tResolvedFields load(const TZDXFile& aZDXFile, const tGridGeometry& aGeometry);
+
+  bool empty() const { return fRecords.empty(); }
+  std::int32_t gridsI() const { return fObjects.gridsI(); }
+  std::int32_t gridsJ() const { return fObjects.gridsJ(); }
+  std::int32_t gridsK() const { return fObjects.gridsK(); }
+  std::size_t offset(std::int32_t i, std::int32_t j, std::int32_t k) const {
+    return fObjects.offset(i, j, k);
+  }
+  // Distances in the store between neighbouring columns and rows (neighbouring layers are 1).
+  std::ptrdiff_t columnStride() const { return static_cast<std::ptrdiff_t>(gridsJ()) * gridsK(); }
+  std::ptrdiff_t rowStride() const { return gridsK(); }
+
+  const tCellRecord& record(std::size_t aOffset) const { return fRecords[aOffset]; }
+  const tCellRecord& record(std::int32_t i, std::int32_t j, std::int32_t k) const {
+    return fRecords[offset(i, j, k)];
+  }
+  const t3DArrayInt64& objectCodes() const { return fObjects; }
+  bool isObstacle(std::size_t aOffset) const { return fObjects.data()[aOffset] == kObstacleCode; }
+  // Emitter cells are the interior cells below the top layer (the ground layer included) whose
+  // object code is above 10.
+  bool isEmitter(std::int32_t i, std::int32_t j, std::int32_t k) const;
+  // The class code of a cell for the target test (tCellClass.h).
+  std::uint8_t cellClass(std::int32_t i, std::int32_t j, std::int32_t k) const {
+    return classOfCell(fObjects(i, j, k), isEmitter(i, j, k) ? 1.0 : 0.0);
+  }
+  const tLevelStatistics& levels() const { return fLevels; }
+
+ private:
+  void storeValues(const tFieldValues& aValues);
+  void computeLevelStatistics();
+  void computeTKEGradients(const tGridGeometry& aGeometry);
+
+  t3DArrayInt64 fObjects;
+  std::vector<tCellRecord> fRecords;
+  tLevelStatistics fLevels;
+};
+
+// One quantity of a store read as a grid array at (i, j, k), for code that wants the grid arrays
+// under their usual names. It reads the store it was made for, whatever that store holds now.
+class tCellQuantity {
+ public:
+  tCellQuantity(const tResolvedFields& aFields, float tCellRecord::*aQuantity)
+      : fFields(&aFields), fQuantity(aQuantity) {}
+  double operator()(std::int32_t i, std::int32_t j, std::int32_t k) const {
+    return fFields->record(i, j, k).*fQuantity;
+  }
+
+ private:
+  const tResolvedFields* fFields;
+  float tCellRecord::*fQuantity;
+};
+
+// The emitter mask as a grid array: 1 in emitter cells, 0 elsewhere.
+class tEmitterMask {
+ public:
+  explicit tEmitterMask(const tResolvedFields& aFields) : fFields(&aFields) {}
+  double operator()(std::int32_t i, std::int32_t j, std::int32_t k) const {
+    return fFields->isEmitter(i, j, k) ? 1.0 : 0.0;
+  }
+
+ private:
+  const tResolvedFields* fFields;
+};
+
+}  // namespace drovelin
