@@ -38,8 +38,10 @@ tFieldSample widened(const tCellRecord& aCell) {
 // The 27 cells around a particle's cell, padded to four vectors of eight lanes. A lane that does
 // not take part (an obstacle, a layer outside the case's range, the padding) has a weight of 0
 // and points at the particle's own cell, so every lane reads a cell of the grid.
-constexpr int kStencilCells = 27;
+constexpr int kStencilCells = tResolvedFields::kStencilCells;
 constexpr int kStencilLanes = 32;
+// The stencil cells of one layer offset, as bits of tResolvedFields::openNeighbours.
+constexpr std::uint32_t kLayerCells = 0x1FF;
 constexpr int kLanes = 8;
 
 struct alignas(32) tStencil {
@@ -49,12 +51,6 @@ struct alignas(32) tStencil {
 };
 
 using tFloat8 = float __attribute__((vector_size(32)));
-
-tFloat8 loadCell(const tCellRecord* aCell) {
-  tFloat8 values;
-  std::memcpy(&values, aCell, sizeof values);
-  return values;
-}
 
 // The inverse-distance mean of the stencil's cells. Square roots and divisions are exactly
 // rounded in IEEE arithmetic, and every sum below runs in a fixed order written out here (never
@@ -76,11 +72,16 @@ __attribute__((target_clones("avx2", "default"))) tFieldSample inverseDistanceMe
   const float weightSum =
       ((lane[0] + lane[4]) + (lane[2] + lane[6])) + ((lane[1] + lane[5]) + (lane[3] + lane[7]));
 
-  // One partial sum per layer offset; each cell's eight quantities fill one vector.
+  // One partial sum per layer offset, advanced side by side; each cell's eight quantities fill
+  // one vector.
   tFloat8 layer[3] = {};
-  for (int n = 0; n < kStencilCells; ++n) {
-    const float w = weight[n];
-    layer[n / 9] += tFloat8{w, w, w, w, w, w, w, w} * loadCell(aStencil.cell[n]);
+  for (int n = 0; n < 9; ++n) {
+    for (int l = 0; l < 3; ++l) {
+      const float w = weight[9 * l + n];
+      tFloat8 cell;
+      std::memcpy(&cell, aStencil.cell[9 * l + n], sizeof cell);
+      layer[l] += tFloat8{w, w, w, w, w, w, w, w} * cell;
+    }
   }
   const tFloat8 mean = ((layer[0] + layer[1]) + layer[2]) / weightSum;
   return {mean[0], mean[1], mean[2], mean[3], mean[4], mean[5], mean[6], mean[7]};
@@ -106,7 +107,16 @@ tParticleStep::tParticleStep(const tStepParameters& aParameters, const tResolved
     : fParameters(aParameters),
       fFields(aFields),
       fGeometry(aGeometry),
-      fLogLawDenominator(std::log((aGeometry.z().width(0) / 2.0) / aParameters.roughnessLength)) {}
+      fLogLawDenominator(std::log((aGeometry.z().width(0) / 2.0) / aParameters.roughnessLength)) {
+  int n = 0;
+  for (std::ptrdiff_t dk = -1; dk <= 1; ++dk) {
+    for (std::ptrdiff_t di = -1; di <= 1; ++di) {
+      for (std::ptrdiff_t dj = -1; dj <= 1; ++dj, ++n) {
+        fNeighbourOffset[n] = di * aFields.columnStride() + dj * aFields.rowStride() + dk;
+      }
+    }
+  }
+}
 
 std::int64_t tParticleStep::move(tParticle& aParticle, double dt_3d) const {
   aParticle.fdt_sum = 0.0;
@@ -260,7 +270,8 @@ void tParticleStep::testTarget(tParticle& aParticle, double aResolvedW,
     aParticle.fPosGrid = kStoppedInDomain;
     aParticle.fInModel = false;
   } else {
-    aMillisecondsBack += platform::roundHalfEven(aParticle.fdt * 1000.0);
+    // Halves to the even neighbour: the default rounding of the processor.
+    aMillisecondsBack += std::llrint(aParticle.fdt * 1000.0);
   }
 }
 
@@ -296,35 +307,37 @@ tFieldSample tParticleStep::sample(const tPosGrid& aCell, const tPosMeter& aPosi
 tFieldSample tParticleStep::stencilMean(const tPosGrid& aCell, const tPosMeter& aPosition,
                                         std::int32_t aLowestLayerOffset,
                                         std::int32_t aHighestLayerOffset) const {
-  // The squared distances along each axis, shared by the cells of the stencil.
+  // The squared distances along each axis, shared by the cells of the stencil; a layer outside
+  // the case's range keeps 0 and takes no part.
   double dx2[3], dy2[3], dz2[3] = {0.0, 0.0, 0.0};
   for (std::int32_t d = -1; d <= 1; ++d) {
     dx2[d + 1] = squared(aPosition.x - fGeometry.x().midPoint(aCell.i + d));
     dy2[d + 1] = squared(aPosition.y - fGeometry.y().midPoint(aCell.j + d));
   }
+  std::uint32_t layers = 0;
   for (std::int32_t d = aLowestLayerOffset; d <= aHighestLayerOffset; ++d) {
     dz2[d + 1] = squared(aPosition.z - fGeometry.z().midPoint(aCell.k + d));
+    layers |= kLayerCells << (9 * (d + 1));
   }
 
   const std::size_t own = fFields.offset(aCell.i, aCell.j, aCell.k);
-  const std::ptrdiff_t columnStride = fFields.columnStride();
-  const std::ptrdiff_t rowStride = fFields.rowStride();
+  const std::uint32_t takesPart = fFields.openNeighbours(own) & layers;
   tStencil stencil;
   int n = 0;
-  for (std::int32_t dk = -1; dk <= 1; ++dk) {
-    const bool layerTakesPart = dk >= aLowestLayerOffset && dk <= aHighestLayerOffset;
-    for (std::int32_t di = -1; di <= 1; ++di) {
-      for (std::int32_t dj = -1; dj <= 1; ++dj, ++n) {
-        const std::size_t cell = own + di * columnStride + dj * rowStride + dk;
-        const bool takesPart = layerTakesPart && (cell == own || !fFields.isObstacle(cell));
-        stencil.squaredDistance[n] =
-            takesPart ? static_cast<float>(dx2[di + 1] + dy2[dj + 1] + dz2[dk + 1]) : 1.0f;
-        stencil.participates[n] = takesPart ? 1.0f : 0.0f;
-        stencil.cell[n] = &fFields.record(takesPart ? cell : own);
+  for (int dk = 0; dk < 3; ++dk) {
+    for (int di = 0; di < 3; ++di) {
+      const double dxz2 = dx2[di] + dz2[dk];
+      for (int dj = 0; dj < 3; ++dj, ++n) {
+        // Without branches: which cells take part changes from particle to particle.
+        const std::uint32_t takes = (takesPart >> n) & 1u;
+        stencil.squaredDistance[n] = static_cast<float>(dxz2 + dy2[dj]);
+        stencil.participates[n] = static_cast<float>(takes);
+        const std::ptrdiff_t offset = fNeighbourOffset[n] & -static_cast<std::ptrdiff_t>(takes);
+        stencil.cell[n] = &fFields.record(own + offset);
       }
     }
   }
-  for (; n < kStencilLanes; ++n) {
+  for (int n = kStencilCells; n < kStencilLanes; ++n) {
     stencil.squaredDistance[n] = 1.0f;
     stencil.participates[n] = 0.0f;
     stencil.cell[n] = &fFields.record(own);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "transport/tGridGeometry.h"
@@ -81,6 +83,9 @@ class tParticleStep {
   const tGridGeometry& fGeometry;
   // ln((lowest layer's thickness / 2) / roughness length), the log law's reference.
   double fLogLawDenominator;
+  // Where the 27 stencil cells lie in the field store relative to the particle's cell, in the
+  // order of tResolvedFields::openNeighbours.
+  std::array<std::ptrdiff_t, tResolvedFields::kStencilCells> fNeighbourOffset;
 };
 
 }  // namespace drovelin

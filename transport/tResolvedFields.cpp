@@ -41,6 +41,7 @@ tResolvedFields::tResolvedFields(const tGridGeometry& aGeometry, const tFieldVal
     : fObjects(aGeometry.gridsI(), aGeometry.gridsJ(), aGeometry.gridsK()),
       fRecords(fObjects.size()) {
   storeValues(aValues);
+  markOpenNeighbours();
   computeLevelStatistics();
   computeTKEGradients(aGeometry);
 }
@@ -83,9 +84,32 @@ void tResolvedFields::storeValues(const tFieldValues& aValues) {
   }
 }
 
-bool tResolvedFields::isEmitter(std::int32_t i, std::int32_t j, std::int32_t k) const {
-  const bool interior = i > 0 && i < gridsI() - 1 && j > 0 && j < gridsJ() - 1 && k < gridsK() - 1;
-  return interior && fObjects(i, j, k) >= kLowestEmitterCode;
+// Only the cells off the lateral border and below the top layer sample a stencil; all their
+// neighbours lie in the grid but for the layer below the ground.
+void tResolvedFields::markOpenNeighbours() {
+  fOpenNeighbours.assign(fRecords.size(), std::uint32_t{1} << kOwnCell);
+  std::ptrdiff_t neighbour[kStencilCells];
+  int n = 0;
+  for (std::ptrdiff_t dk = -1; dk <= 1; ++dk) {
+    for (std::ptrdiff_t di = -1; di <= 1; ++di) {
+      for (std::ptrdiff_t dj = -1; dj <= 1; ++dj, ++n) {
+        neighbour[n] = di * columnStride() + dj * rowStride() + dk;
+      }
+    }
+  }
+  const std::int64_t* codes = fObjects.data();
+  for (std::int32_t i = 1; i < gridsI() - 1; ++i) {
+    for (std::int32_t j = 1; j < gridsJ() - 1; ++j) {
+      for (std::int32_t k = 0; k < gridsK() - 1; ++k) {
+        const std::size_t own = offset(i, j, k);
+        std::uint32_t open = std::uint32_t{1} << kOwnCell;
+        for (int c = k == 0 ? 9 : 0; c < kStencilCells; ++c) {
+          if (codes[own + neighbour[c]] != kObstacleCode) open |= std::uint32_t{1} << c;
+        }
+        fOpenNeighbours[own] = open;
+      }
+    }
+  }
 }
 
 void tResolvedFields::computeLevelStatistics() {

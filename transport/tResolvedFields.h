@@ -85,20 +85,34 @@ class tResolvedFields {
   bool isObstacle(std::size_t aOffset) const { return fObjects.data()[aOffset] == kObstacleCode; }
   // Emitter cells are the interior cells below the top layer (the ground layer included) whose
   // object code is above 10.
-  bool isEmitter(std::int32_t i, std::int32_t j, std::int32_t k) const;
+  bool isEmitter(std::int32_t i, std::int32_t j, std::int32_t k) const {
+    const bool interior =
+        i > 0 && i < gridsI() - 1 && j > 0 && j < gridsJ() - 1 && k < gridsK() - 1;
+    return interior && fObjects(i, j, k) >= kLowestEmitterCode;
+  }
   // The class code of a cell for the target test (tCellClass.h).
   std::uint8_t cellClass(std::int32_t i, std::int32_t j, std::int32_t k) const {
     return classOfCell(fObjects(i, j, k), isEmitter(i, j, k) ? 1.0 : 0.0);
   }
   const tLevelStatistics& levels() const { return fLevels; }
 
+  // The 27 cells around a cell, numbered n = 9 (dk + 1) + 3 (di + 1) + (dj + 1) for the offsets
+  // di, dj, dk of -1, 0 and +1: bit n of openNeighbours is set when that cell lies in the grid
+  // and is not an obstacle. The cell's own bit (13) is always set, so a stencil always has the
+  // own cell.
+  static constexpr int kStencilCells = 27;
+  static constexpr int kOwnCell = 13;
+  std::uint32_t openNeighbours(std::size_t aOffset) const { return fOpenNeighbours[aOffset]; }
+
  private:
   void storeValues(const tFieldValues& aValues);
+  void markOpenNeighbours();
   void computeLevelStatistics();
   void computeTKEGradients(const tGridGeometry& aGeometry);
 
   t3DArrayInt64 fObjects;
   std::vector<tCellRecord> fRecords;
+  std::vector<std::uint32_t> fOpenNeighbours;
   tLevelStatistics fLevels;
 };
 

@@ -448,7 +448,6 @@ TEST(BatchedRun, ADetectorOutsideTheDomainReleasesParticlesThatAreNeverTraced) {
 
 TEST(BatchedRun, RecordsItsEffort) {
   RunModel model = mixedModel(100);
-  tParticleManager& manager = model.manager();
   model.loop().startCalculation_batch(10, 10, true);
   EXPECT_GT(model.loop().runStatistics().subSteps, 100);
   EXPECT_GT(model.loop().runStatistics().tracingSeconds, 0.0);
@@ -486,7 +485,6 @@ TEST_P(UnreadableHeaderTimes, EndTheRunBeforeAnythingIsWritten) {
   const HeaderTimeCase& c = GetParam();
   RunModel model = risingModel(5);
   model.header().simdate = c.simdate;
-  tParticleManager& manager = model.manager();
   try {
     if (c.batched) {
       model.loop().startCalculation_batch(600, 600, true);
