@@ -123,15 +123,20 @@ void particleSubStep(benchmark::State& state, Scene& (*aScene)()) {
   state.counters["footprint_bytes_per_cell"] = kFootprintBytesPerCell;
 }
 
-// A pass's release: a million particles appended to an empty list, as the first pass of a run
-// does.
-void particleRelease(benchmark::State& state) {
+// A pass's release: a million particles appended to an empty list. With fresh memory, as in a
+// run's first pass, the cost includes the operating system's first touch of a quarter of a
+// gigabyte; with the list's memory reused it is the construction alone.
+void particleRelease(benchmark::State& state, bool aFreshMemory) {
   constexpr std::int64_t kReleased = 1000000;
   const int threads = static_cast<int>(state.range(0));
   tParticleManager& manager = canyon().manager();
   manager.setThreadCount(threads);
   for (auto _ : state) {
-    manager.fParticleList = tParticleList();
+    if (aFreshMemory) {
+      manager.fParticleList = tParticleList();
+    } else {
+      manager.fParticleList.clear();
+    }
     manager.fTotalEmittedParticles = 0;
     const auto begin = std::chrono::steady_clock::now();
     manager.releaseParticles(kReleased, 0);
@@ -157,7 +162,14 @@ BENCHMARK_CAPTURE(particleSubStep, flat, flat)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
-BENCHMARK(particleRelease)
+BENCHMARK_CAPTURE(particleRelease, reused_memory, false)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(particleRelease, fresh_memory, true)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(2)

@@ -18,9 +18,10 @@ namespace drovelin {
 namespace {
 
 constexpr int kDecimals = 17;
-// Records go to the file in blocks of about a megabyte, so that a list of a million arrivals
-// costs a few hundred writes instead of a million.
-constexpr std::int64_t kRecordsPerBlock = 4096;
+// Records go to the file in blocks of about 400 kB, so that a list of a million arrivals costs a
+// few thousand writes instead of a million, while the blocks held at a time (a few megabytes)
+// stay small beside the particles of a pass.
+constexpr std::int64_t kRecordsPerBlock = 1024;
 constexpr int kBlocksPerThread = 4;
 
 // A file opened for appending; the list files of an interval grow pass by pass.

@@ -97,14 +97,8 @@ std::string nonFiniteText(double value) {
 
 }  // namespace
 
-std::int64_t roundHalfEven(double value) {
-  // nearbyint rounds halves to even in the default rounding mode.
-  const double rounded = std::nearbyint(value);
-  constexpr double kLimit = 9223372036854775808.0;  // 2^63
-  if (!(rounded >= -kLimit && rounded < kLimit)) {
-    throw std::out_of_range("roundHalfEven: value outside the 64-bit integer range");
-  }
-  return static_cast<std::int64_t>(rounded);
+void throwOutsideInt64Range() {
+  throw std::out_of_range("roundHalfEven: value outside the 64-bit integer range");
 }
 
 std::int32_t parseIntLenient(std::string_view text) {

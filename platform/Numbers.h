@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,9 +9,17 @@
 
 namespace drovelin::platform {
 
+[[noreturn]] void throwOutsideInt64Range();
+
 // Nearest integer, halves to the even neighbour (0.5 -> 0, 1.5 -> 2, 2.5 -> 2). Throws
 // std::out_of_range for NaN, infinities and values beyond the 64-bit range.
-std::int64_t roundHalfEven(double value);
+inline std::int64_t roundHalfEven(double value) {
+  // llrint rounds halves to even in the default rounding mode, in one instruction; values it
+  // cannot represent are refused first.
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (!(value >= -kLimit && value < kLimit)) throwOutsideInt64Range();
+  return std::llrint(value);
+}
 
 // Lenient parsing used by every file format: leading blanks skipped, the longest valid prefix
 // read, 0 when there is no digit. Never throws and never depends on the locale.

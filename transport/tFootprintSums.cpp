@@ -35,19 +35,23 @@ void tFootprintSums::addArrival(const tParticle& aParticle) {
   ddw_EmitterIJK(cell.i, cell.j, cell.k) += inverse;
 }
 
+// Cells whose sums are 0 keep their footprint of 0 without being written: the sums only grow
+// until they are cleared, so those cells never held anything else, and their pages of the
+// arrays need not be touched.
 void tFootprintSums::normalise(std::int64_t aParticlesReleased) {
   if (aParticlesReleased <= 0) return;
   const double factor = 2.0 / static_cast<double>(aParticlesReleased);
-  for (std::int32_t i = 0; i < CurrPosIJK.gridsI(); ++i) {
-    for (std::int32_t j = 0; j < CurrPosIJK.gridsJ(); ++j) {
-      FlxFootprintIJ(i, j, 0) = factor * ratioDetEmitterIJ(i, j, 0);
-      ConFootprintIJ(i, j, 0) = factor * ddw_EmitterIJ(i, j, 0);
-      for (std::int32_t k = 0; k < CurrPosIJK.gridsK(); ++k) {
-        FlxFootprintIJK(i, j, k) = factor * ratioDetEmitterIJK(i, j, k);
-        ConFootprintIJK(i, j, k) = factor * ddw_EmitterIJK(i, j, k);
-      }
+  const auto scale = [factor](const t3DArrayDouble& aSums, t3DArrayDouble& aFootprint) {
+    const double* sums = aSums.data();
+    double* footprint = aFootprint.data();
+    for (std::size_t n = 0; n < aSums.size(); ++n) {
+      if (sums[n] != 0.0) footprint[n] = factor * sums[n];
     }
-  }
+  };
+  scale(ratioDetEmitterIJ, FlxFootprintIJ);
+  scale(ddw_EmitterIJ, ConFootprintIJ);
+  scale(ratioDetEmitterIJK, FlxFootprintIJK);
+  scale(ddw_EmitterIJK, ConFootprintIJK);
   CurrPosIJK.clear();
 }
 

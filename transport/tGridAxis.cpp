@@ -26,18 +26,4 @@ tGridAxis::tGridAxis(const std::vector<float>& aWidths)
   }
 }
 
-std::int32_t tGridAxis::indexOf(double aCoordinate) const {
-  const auto bucket = std::min<std::int64_t>(
-      static_cast<std::int64_t>(aCoordinate * fBucketsPerMetre), cells() - 1);
-  return indexNear(aCoordinate, fBucketStart[static_cast<std::size_t>(bucket)]);
-}
-
-std::int32_t tGridAxis::indexNear(double aCoordinate, std::int32_t aNear) const {
-  std::int32_t index = aNear;
-  const std::int32_t last = cells() - 1;
-  while (index < last && fUpperBorders[index] < aCoordinate) ++index;
-  while (index > 0 && fUpperBorders[index - 1] >= aCoordinate) --index;
-  return index;
-}
-
 }  // namespace drovelin

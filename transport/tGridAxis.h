@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,9 +36,18 @@ class tGridAxis {
   // The cell of a coordinate the axis contains. A table of evenly spaced buckets gives a first
   // guess, which the borders then correct, so the answer is exactly that of a search of the
   // borders at the cost of a step or two on any grid.
-  std::int32_t indexOf(double aCoordinate) const;
+  std::int32_t indexOf(double aCoordinate) const {
+    const auto bucket = static_cast<std::size_t>(aCoordinate * fBucketsPerMetre);
+    return indexNear(aCoordinate, fBucketStart[std::min(bucket, fBucketStart.size() - 1)]);
+  }
   // The same, correcting from aNear: a particle moves by less than a cell in most sub-steps.
-  std::int32_t indexNear(double aCoordinate, std::int32_t aNear) const;
+  std::int32_t indexNear(double aCoordinate, std::int32_t aNear) const {
+    std::int32_t index = aNear;
+    const std::int32_t last = cells() - 1;
+    while (index < last && fUpperBorders[index] < aCoordinate) ++index;
+    while (index > 0 && fUpperBorders[index - 1] >= aCoordinate) --index;
+    return index;
+  }
 
  private:
   std::vector<double> fWidths;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -35,57 +34,8 @@ tFieldSample widened(const tCellRecord& aCell) {
   return {aCell.u, aCell.v, aCell.w, aCell.e, aCell.eps, aCell.gx, aCell.gy, aCell.gz};
 }
 
-// The 27 cells around a particle's cell, padded to four vectors of eight lanes. A lane that does
-// not take part (an obstacle, a layer outside the case's range, the padding) has a weight of 0
-// and points at the particle's own cell, so every lane reads a cell of the grid.
-constexpr int kStencilCells = tResolvedFields::kStencilCells;
-constexpr int kStencilLanes = 32;
 // The stencil cells of one layer offset, as bits of tResolvedFields::openNeighbours.
 constexpr std::uint32_t kLayerCells = 0x1FF;
-constexpr int kLanes = 8;
-
-struct alignas(32) tStencil {
-  float squaredDistance[kStencilLanes];
-  float participates[kStencilLanes];  // 1 or 0
-  const tCellRecord* cell[kStencilLanes];
-};
-
-using tFloat8 = float __attribute__((vector_size(32)));
-
-// The inverse-distance mean of the stencil's cells. Square roots and divisions are exactly
-// rounded in IEEE arithmetic, and every sum below runs in a fixed order written out here (never
-// left to the compiler), so a processor with eight-lane vectors, one with four, and a scalar one
-// all compute the same bits: a seeded run gives the same footprint on any machine and any
-// number of threads. The sums are split into independent partial sums, which keeps the adder's
-// latency off the critical path.
-__attribute__((target_clones("avx2", "default"))) tFieldSample inverseDistanceMean(
-    const tStencil& aStencil, float aDistanceFloor) {
-  alignas(32) float weight[kStencilLanes];
-  for (int n = 0; n < kStencilLanes; ++n) {
-    const float d2 = aStencil.squaredDistance[n];
-    weight[n] = aStencil.participates[n] / (d2 == 0.0f ? aDistanceFloor : std::sqrt(d2));
-  }
-  float lane[kLanes];
-  for (int l = 0; l < kLanes; ++l) {
-    lane[l] = (weight[l] + weight[l + 8]) + (weight[l + 16] + weight[l + 24]);
-  }
-  const float weightSum =
-      ((lane[0] + lane[4]) + (lane[2] + lane[6])) + ((lane[1] + lane[5]) + (lane[3] + lane[7]));
-
-  // One partial sum per layer offset, advanced side by side; each cell's eight quantities fill
-  // one vector.
-  tFloat8 layer[3] = {};
-  for (int n = 0; n < 9; ++n) {
-    for (int l = 0; l < 3; ++l) {
-      const float w = weight[9 * l + n];
-      tFloat8 cell;
-      std::memcpy(&cell, aStencil.cell[9 * l + n], sizeof cell);
-      layer[l] += tFloat8{w, w, w, w, w, w, w, w} * cell;
-    }
-  }
-  const tFloat8 mean = ((layer[0] + layer[1]) + layer[2]) / weightSum;
-  return {mean[0], mean[1], mean[2], mean[3], mean[4], mean[5], mean[6], mean[7]};
-}
 
 }  // namespace
 
@@ -307,42 +257,24 @@ tFieldSample tParticleStep::sample(const tPosGrid& aCell, const tPosMeter& aPosi
 tFieldSample tParticleStep::stencilMean(const tPosGrid& aCell, const tPosMeter& aPosition,
                                         std::int32_t aLowestLayerOffset,
                                         std::int32_t aHighestLayerOffset) const {
-  // The squared distances along each axis, shared by the cells of the stencil; a layer outside
-  // the case's range keeps 0 and takes no part.
-  double dx2[3], dy2[3], dz2[3] = {0.0, 0.0, 0.0};
+  // A layer outside the case's range keeps a distance of 0 and takes no part.
+  tStencilDistances distances{};
   for (std::int32_t d = -1; d <= 1; ++d) {
-    dx2[d + 1] = squared(aPosition.x - fGeometry.x().midPoint(aCell.i + d));
-    dy2[d + 1] = squared(aPosition.y - fGeometry.y().midPoint(aCell.j + d));
+    distances.x[d + 1] =
+        static_cast<float>(squared(aPosition.x - fGeometry.x().midPoint(aCell.i + d)));
+    distances.y[d + 1] =
+        static_cast<float>(squared(aPosition.y - fGeometry.y().midPoint(aCell.j + d)));
   }
   std::uint32_t layers = 0;
   for (std::int32_t d = aLowestLayerOffset; d <= aHighestLayerOffset; ++d) {
-    dz2[d + 1] = squared(aPosition.z - fGeometry.z().midPoint(aCell.k + d));
+    distances.z[d + 1] =
+        static_cast<float>(squared(aPosition.z - fGeometry.z().midPoint(aCell.k + d)));
     layers |= kLayerCells << (9 * (d + 1));
   }
-
   const std::size_t own = fFields.offset(aCell.i, aCell.j, aCell.k);
-  const std::uint32_t takesPart = fFields.openNeighbours(own) & layers;
-  tStencil stencil;
-  int n = 0;
-  for (int dk = 0; dk < 3; ++dk) {
-    for (int di = 0; di < 3; ++di) {
-      const double dxz2 = dx2[di] + dz2[dk];
-      for (int dj = 0; dj < 3; ++dj, ++n) {
-        // Without branches: which cells take part changes from particle to particle.
-        const std::uint32_t takes = (takesPart >> n) & 1u;
-        stencil.squaredDistance[n] = static_cast<float>(dxz2 + dy2[dj]);
-        stencil.participates[n] = static_cast<float>(takes);
-        const std::ptrdiff_t offset = fNeighbourOffset[n] & -static_cast<std::ptrdiff_t>(takes);
-        stencil.cell[n] = &fFields.record(own + offset);
-      }
-    }
-  }
-  for (int n = kStencilCells; n < kStencilLanes; ++n) {
-    stencil.squaredDistance[n] = 1.0f;
-    stencil.participates[n] = 0.0f;
-    stencil.cell[n] = &fFields.record(own);
-  }
-  return inverseDistanceMean(stencil, static_cast<float>(fParameters.distanceFloor));
+  return inverseDistanceMean(&fFields.record(own), fNeighbourOffset.data(),
+                             fFields.openNeighbours(own) & layers, distances,
+                             static_cast<float>(fParameters.distanceFloor));
 }
 
 double tParticleStep::subgridFraction(std::int32_t k, double z) const {

@@ -5,23 +5,12 @@
 #include <cstdint>
 
 #include "transport/tGridGeometry.h"
+#include "transport/tInverseDistanceMean.h"
 #include "transport/tParticle.h"
 #include "transport/tResolvedFields.h"
 #include "transport/tStepParameters.h"
 
 namespace drovelin {
-
-// The eight quantities the step samples at a particle's position.
-struct tFieldSample {
-  double u = 0.0;  // resolved wind (m/s)
-  double v = 0.0;
-  double w = 0.0;
-  double e = 0.0;    // turbulent kinetic energy (m²/s²)
-  double eps = 0.0;  // its dissipation rate (m²/s³)
-  double gx = 0.0;   // gradients of two thirds of the TKE (m/s²)
-  double gy = 0.0;
-  double gz = 0.0;
-};
 
 // The Lagrangian stochastic particle step: one particle traced backwards in time through an
 // interval of model time, in sub-steps whose length follows the local Lagrangian time scale,

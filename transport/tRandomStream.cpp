@@ -18,11 +18,11 @@ std::uint64_t splitMix64(std::uint64_t& state) {
 }  // namespace
 
 tRandomStream::tRandomStream(std::uint64_t aRunSeed, std::uint64_t aStreamNumber) {
-  // Each stream takes its own four consecutive SplitMix64 outputs, so no two streams of a run
+  // Each stream takes its own two consecutive SplitMix64 outputs, so no two streams of a run
   // start from the same state; the seed itself is mixed first so that neighbouring seeds do not
   // give shifted copies of each other's streams.
   std::uint64_t seedState = aRunSeed;
-  std::uint64_t state = splitMix64(seedState) + aStreamNumber * 4 * kGoldenGamma;
+  std::uint64_t state = splitMix64(seedState) + aStreamNumber * 2 * kGoldenGamma;
   for (std::uint64_t& word : fState) word = splitMix64(state);
 }
 
@@ -31,28 +31,6 @@ std::uint64_t tRandomStream::seedFromClock() {
       static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
       static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   return splitMix64(state);
-}
-
-std::uint64_t tRandomStream::nextBelow(std::uint64_t aBound) {
-  if (aBound == 0) return 0;
-  // Lemire's multiply-and-reject: the high word of a 128-bit product, rejecting the few low
-  // words that would favour some results.
-  unsigned __int128 product = static_cast<unsigned __int128>(nextBits()) * aBound;
-  auto low = static_cast<std::uint64_t>(product);
-  if (low < aBound) {
-    const std::uint64_t threshold = (0 - aBound) % aBound;
-    while (low < threshold) {
-      product = static_cast<unsigned __int128>(nextBits()) * aBound;
-      low = static_cast<std::uint64_t>(product);
-    }
-  }
-  return static_cast<std::uint64_t>(product >> 64);
-}
-
-std::int64_t tRandomStream::nextInRange(std::int64_t aFrom, std::int64_t aTo) {
-  const std::int64_t lower = aFrom < aTo ? aFrom : aTo;
-  const std::int64_t upper = aFrom < aTo ? aTo : aFrom;
-  return lower + static_cast<std::int64_t>(nextBelow(static_cast<std::uint64_t>(upper - lower)));
 }
 
 }  // namespace drovelin

@@ -1,5 +1,7 @@
 #include "transport/tResolvedFields.h"
 
+#include <array>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -7,6 +9,7 @@
 
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
+#include "platform/IoError.h"
 #include "platform/Numbers.h"
 
 namespace drovelin {
@@ -28,6 +31,24 @@ double meanOver(double aSum, double aCount) {
   return aCount > 0.0 ? aSum / aCount : 0.0;
 }
 
+// The variables of the values file the fields come from, in the order of tFieldValues.
+constexpr std::array<std::int32_t, 6> kFieldVariables = {kObjectVariable, kWindUVariable,
+                                                         kWindVVariable,  kWindWVariable,
+                                                         kTKEVariable,    kDissipationVariable};
+
+std::array<const std::vector<float>*, 6> listsOf(const tFieldValues& aValues) {
+  return {&aValues.objects, &aValues.u, &aValues.v, &aValues.w, &aValues.tke, &aValues.dissipation};
+}
+
+// The cell of the n-th value in the values file's order (i fastest, then j, then k).
+tPosGrid cellOfValue(std::size_t aValue, std::int32_t aGridsI, std::int32_t aGridsJ) {
+  const auto layerSize = static_cast<std::size_t>(aGridsI) * aGridsJ;
+  const std::size_t inLayer = aValue % layerSize;
+  return {static_cast<std::int32_t>(inLayer % aGridsI),
+          static_cast<std::int32_t>(inLayer / aGridsI),
+          static_cast<std::int32_t>(aValue / layerSize)};
+}
+
 void requireOnePerCell(const std::vector<float>& aValues, std::size_t aCells, const char* aName) {
   if (aValues.size() != aCells) {
     throw std::invalid_argument(fmt::format("The field {} holds {} values for a grid of {} cells",
@@ -35,11 +56,49 @@ void requireOnePerCell(const std::vector<float>& aValues, std::size_t aCells, co
   }
 }
 
+void requireFinite(const tFieldValues& aValues, std::int32_t aGridsI, std::int32_t aGridsJ) {
+  const auto lists = listsOf(aValues);
+  for (std::size_t list = 0; list < lists.size(); ++list) {
+    const std::vector<float>& values = *lists[list];
+    std::size_t count = 0;
+    std::size_t first = 0;
+    for (std::size_t n = 0; n < values.size(); ++n) {
+      if (!std::isfinite(values[n]) && count++ == 0) first = n;
+    }
+    if (count > 0) {
+      throw tNonFiniteFieldValues(kFieldVariables[list], count,
+                                  cellOfValue(first, aGridsI, aGridsJ));
+    }
+  }
+}
+
 }  // namespace
+
+namespace {
+
+std::string nonFiniteDetail(std::size_t aCount, const tPosGrid& aFirstCell) {
+  return fmt::format("holds {} value{} that {} not a finite number, the first in cell ({}, {}, {})",
+                     aCount, aCount == 1 ? "" : "s", aCount == 1 ? "is" : "are", aFirstCell.i,
+                     aFirstCell.j, aFirstCell.k);
+}
+
+}  // namespace
+
+tNonFiniteFieldValues::tNonFiniteFieldValues(std::int32_t aVariable, std::size_t aCount,
+                                             const tPosGrid& aFirstCell)
+    : std::invalid_argument(
+          fmt::format("variable {} {}", aVariable, nonFiniteDetail(aCount, aFirstCell))),
+      fVariable(aVariable),
+      fCount(aCount),
+      fFirstCell(aFirstCell) {}
+
+std::string tNonFiniteFieldValues::detail() const {
+  return nonFiniteDetail(fCount, fFirstCell);
+}
 
 tResolvedFields::tResolvedFields(const tGridGeometry& aGeometry, const tFieldValues& aValues)
     : fObjects(aGeometry.gridsI(), aGeometry.gridsJ(), aGeometry.gridsK()),
-      fRecords(fObjects.size()) {
+      fRecords(kGuardRecords + fObjects.size()) {
   storeValues(aValues);
   markOpenNeighbours();
   computeLevelStatistics();
@@ -56,7 +115,17 @@ tResolvedFields tResolvedFields::load(const TZDXFile& aZDXFile, const tGridGeome
   values.dissipation = TZDTFile::ReadVariable(aZDXFile, kDissipationVariable);
   // The emitter values only have to be present: emitters follow from the object codes.
   TZDTFile::ReadVariable(aZDXFile, kEmitterVariable);
-  return tResolvedFields(aGeometry, values);
+  try {
+    return tResolvedFields(aGeometry, values);
+  } catch (const tNonFiniteFieldValues& error) {
+    const auto variable = static_cast<std::size_t>(error.variable());
+    const std::string name = variable < aZDXFile.nameVars.size()
+                                 ? " \"" + aZDXFile.nameVars[variable] + "\""
+                                 : std::string();
+    throw platform::IoError(aZDXFile.DataFilename,
+                            fmt::format("variable {}{} {}; a run needs finite values everywhere",
+                                        variable, name, error.detail()));
+  }
 }
 
 void tResolvedFields::storeValues(const tFieldValues& aValues) {
@@ -67,13 +136,14 @@ void tResolvedFields::storeValues(const tFieldValues& aValues) {
   requireOnePerCell(aValues.w, cells, "w");
   requireOnePerCell(aValues.tke, cells, "of turbulent kinetic energy");
   requireOnePerCell(aValues.dissipation, cells, "of dissipation");
+  requireFinite(aValues, gridsI(), gridsJ());
   std::size_t n = 0;
   for (std::int32_t k = 0; k < gridsK(); ++k) {
     for (std::int32_t j = 0; j < gridsJ(); ++j) {
       for (std::int32_t i = 0; i < gridsI(); ++i, ++n) {
         const std::int64_t code = platform::roundHalfEven(aValues.objects[n]);
         fObjects(i, j, k) = code == kSecondObstacleCode ? kObstacleCode : code;
-        tCellRecord& cell = fRecords[offset(i, j, k)];
+        tCellRecord& cell = recordAt(offset(i, j, k));
         cell.u = aValues.u[n];
         cell.v = aValues.v[n];
         cell.w = aValues.w[n];
@@ -87,7 +157,7 @@ void tResolvedFields::storeValues(const tFieldValues& aValues) {
 // Only the cells off the lateral border and below the top layer sample a stencil; all their
 // neighbours lie in the grid but for the layer below the ground.
 void tResolvedFields::markOpenNeighbours() {
-  fOpenNeighbours.assign(fRecords.size(), std::uint32_t{1} << kOwnCell);
+  fOpenNeighbours.assign(fObjects.size(), std::uint32_t{1} << kOwnCell);
   std::ptrdiff_t neighbour[kStencilCells];
   int n = 0;
   for (std::ptrdiff_t dk = -1; dk <= 1; ++dk) {
@@ -118,8 +188,8 @@ void tResolvedFields::computeLevelStatistics() {
   std::vector<double> sumU(levels, 0.0), sumV(levels, 0.0), sumW(levels, 0.0);
   // Calls aAdd(k, cell) for every open cell, level by level within each column.
   const auto forOpenCells = [&](auto aAdd) {
-    for (std::size_t n = 0; n < fRecords.size(); ++n) {
-      if (!isObstacle(n)) aAdd(n % levels, fRecords[n]);
+    for (std::size_t n = 0; n < fObjects.size(); ++n) {
+      if (!isObstacle(n)) aAdd(n % levels, record(n));
     }
   };
   forOpenCells([&](std::size_t k, const tCellRecord& cell) {
@@ -172,7 +242,7 @@ void tResolvedFields::computeTKEGradients(const tGridGeometry& aGeometry) {
   for (std::int32_t i = 1; i < gridsI() - 1; ++i) {
     for (std::int32_t j = 1; j < gridsJ() - 1; ++j) {
       for (std::int32_t k = 0; k <= top; ++k) {
-        tCellRecord& cell = fRecords[offset(i, j, k)];
+        tCellRecord& cell = recordAt(offset(i, j, k));
         cell.gx = static_cast<float>((e(i + 1, j, k) - e(i - 1, j, k)) * kTwoThirds /
                                      (xm[i + 1] - xm[i - 1]));
         cell.gy = static_cast<float>((e(i, j + 1, k) - e(i, j - 1, k)) * kTwoThirds /

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "transport/t3DArray.h"
@@ -38,6 +40,24 @@ struct tFieldValues {
   std::vector<float> dissipation;
 };
 
+// Field values no run can use: values that are not finite numbers. Names the variable of the
+// values file they come from, how many cells hold such values and the first of them in the
+// file's order.
+class tNonFiniteFieldValues : public std::invalid_argument {
+ public:
+  tNonFiniteFieldValues(std::int32_t aVariable, std::size_t aCount, const tPosGrid& aFirstCell);
+  std::int32_t variable() const { return fVariable; }
+  std::size_t count() const { return fCount; }
+  const tPosGrid& firstCell() const { return fFirstCell; }
+  // "holds N values that are not a finite number, the first in cell (i, j, k)".
+  std::string detail() const;
+
+ private:
+  std::int32_t fVariable;
+  std::size_t fCount;
+  tPosGrid fFirstCell;
+};
+
 // Horizontal means and variances per level over the open (non-obstacle) cells; a level without
 // an open cell has 0 in all of them.
 struct tLevelStatistics {
@@ -60,13 +80,16 @@ class tResolvedFields {
   tResolvedFields() = default;
   // Derives the store from the values on aGeometry's grid. Object codes are rounded to the
   // nearest integer (halves to even) and code 2 becomes 1, an obstacle. Throws
-  // std::invalid_argument when a list does not hold one value per cell.
+  // std::invalid_argument when a list does not hold one value per cell, and
+  // tNonFiniteFieldValues when a value is not a finite number: the step relies on every value
+  // of the store being finite.
   tResolvedFields(const tGridGeometry& aGeometry, const tFieldValues& aValues);
   // Reads the fields from the values file the header names (variables 0 to 3, 13 and 14, and 22,
-  // which must be present). Errors of the file pass as platform::IoError.
+  // which must be present). Errors of the file, and values that are not finite numbers, pass as
+  // platform::IoError naming the file (and the variable and the cell).
   static tResolvedFields load(const TZDXFile& aZDXFile, const tGridGeometry& aGeometry);
 
-  bool empty() const { return fRecords.empty(); }
+  bool empty() const { return fObjects.empty(); }
   std::int32_t gridsI() const { return fObjects.gridsI(); }
   std::int32_t gridsJ() const { return fObjects.gridsJ(); }
   std::int32_t gridsK() const { return fObjects.gridsK(); }
@@ -77,9 +100,9 @@ class tResolvedFields {
   std::ptrdiff_t columnStride() const { return static_cast<std::ptrdiff_t>(gridsJ()) * gridsK(); }
   std::ptrdiff_t rowStride() const { return gridsK(); }
 
-  const tCellRecord& record(std::size_t aOffset) const { return fRecords[aOffset]; }
+  const tCellRecord& record(std::size_t aOffset) const { return fRecords[kGuardRecords + aOffset]; }
   const tCellRecord& record(std::int32_t i, std::int32_t j, std::int32_t k) const {
-    return fRecords[offset(i, j, k)];
+    return record(offset(i, j, k));
   }
   const t3DArrayInt64& objectCodes() const { return fObjects; }
   bool isObstacle(std::size_t aOffset) const { return fObjects.data()[aOffset] == kObstacleCode; }
@@ -111,6 +134,11 @@ class tResolvedFields {
   void computeTKEGradients(const tGridGeometry& aGeometry);
 
   t3DArrayInt64 fObjects;
+  // A record of zeros before the first cell: the stencil of cell (1, 1, 0) reaches one record
+  // before cell (0, 0, 0) (the cell below the ground, which takes no part), and reads it with a
+  // weight of 0 rather than testing for it.
+  static constexpr std::size_t kGuardRecords = 1;
+  tCellRecord& recordAt(std::size_t aOffset) { return fRecords[kGuardRecords + aOffset]; }
   std::vector<tCellRecord> fRecords;
   std::vector<std::uint32_t> fOpenNeighbours;
   tLevelStatistics fLevels;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -76,6 +77,8 @@ void tParticleManager::releaseParticles(std::int64_t aCount, std::int64_t aLoopI
   if (aCount <= 0) return;
   const auto first = static_cast<std::int64_t>(fParticleList.size());
   const std::int64_t firstRelease = fTotalEmittedParticles;
+  // Exactly the survivors and the new batch: growing by doubling would hold up to twice that.
+  fParticleList.reserve(static_cast<std::size_t>(first + aCount));
   fParticleList.resize(static_cast<std::size_t>(first + aCount));
 #pragma omp parallel for num_threads(effectiveThreadCount()) schedule(static)
   for (std::int64_t n = 0; n < aCount; ++n) {
@@ -118,10 +121,13 @@ std::int64_t tParticleManager::getNumberOfParticlesInModel() const {
                        [](const tParticle& particle) { return particle.fInModel; });
 }
 
+// The memory of the removed particles goes back once most of the list has gone: a pass of a
+// million particles holds a quarter of a gigabyte, which the outputs written next can use.
 void tParticleManager::UpdateEntries() {
   std::erase_if(fParticleList, [](const tParticle& particle) {
     return !particle.fInModel || particle.fMetTarget;
   });
+  if (fParticleList.capacity() > 2 * fParticleList.size()) fParticleList.shrink_to_fit();
 }
 
 // --- Footprints ------------------------------------------------------------------------------

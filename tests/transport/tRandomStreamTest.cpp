@@ -26,6 +26,29 @@ TEST(tRandomStream, NeighbouringSeedsAndStreamsDiffer) {
   }
 }
 
+// Each of the 64 bits of a draw is set in half of the draws, and a bit agrees with the same bit
+// of the next draw half of the time: a slip in the generator's shifts and rotations shows here
+// long before it shows in a footprint.
+TEST(tRandomStream, EveryBitIsSetHalfTheTimeAndIndependentOfTheNextDraw) {
+  tRandomStream stream(2026, 1);
+  constexpr int kDraws = 100000;
+  std::vector<int> set(64, 0), same(64, 0);
+  std::uint64_t previous = stream.nextBits();
+  for (int n = 0; n < kDraws; ++n) {
+    const std::uint64_t draw = stream.nextBits();
+    for (int bit = 0; bit < 64; ++bit) {
+      set[bit] += (draw >> bit) & 1u;
+      same[bit] += ((draw ^ previous) >> bit & 1u) == 0;
+    }
+    previous = draw;
+  }
+  // Five standard deviations of a binomial count of 100000 draws: 790.
+  for (int bit = 0; bit < 64; ++bit) {
+    EXPECT_NEAR(set[bit], kDraws / 2, 790) << "bit " << bit;
+    EXPECT_NEAR(same[bit], kDraws / 2, 790) << "bit " << bit;
+  }
+}
+
 TEST(tRandomStream, DoublesLieInTheHalfOpenUnitInterval) {
   tRandomStream stream(1, 0);
   double sum = 0.0;

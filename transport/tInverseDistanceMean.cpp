@@ -1,0 +1,90 @@
+#include "transport/tInverseDistanceMean.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace drovelin {
+
+namespace {
+
+// The 27 cells fill four vectors of eight lanes; the last five lanes are padding that never
+// takes part.
+constexpr int kLanes = 8;
+constexpr int kVectors = 4;
+
+using tFloat8 = float __attribute__((vector_size(32)));
+using tInt8 = std::int32_t __attribute__((vector_size(32)));
+
+// For stencil cell n = 9 dk + 3 di + dj (offsets counted from 0), in lane n % 8 of vector n / 8:
+// which column, row and layer distance it takes, and its bit of the participation mask. The
+// padding lanes take the first distances and no bit.
+struct tLaneTables {
+  std::int32_t column[kVectors * kLanes];
+  std::int32_t row[kVectors * kLanes];
+  std::int32_t layer[kVectors * kLanes];
+  std::int32_t bit[kVectors * kLanes];
+};
+
+constexpr tLaneTables laneTables() {
+  tLaneTables tables{};
+  for (int n = 0; n < tResolvedFields::kStencilCells; ++n) {
+    tables.column[n] = n / 3 % 3;
+    tables.row[n] = n % 3;
+    tables.layer[n] = n / 9;
+    tables.bit[n] = 1 << n;
+  }
+  return tables;
+}
+
+alignas(32) constexpr tLaneTables kLaneTables = laneTables();
+
+}  // namespace
+
+// The weights of four vectors of cells at once, then one partial sum of the records per layer
+// offset, advanced side by side so that the adder's latency stays off the critical path.
+__attribute__((target_clones("avx2", "default"))) tFieldSample inverseDistanceMean(
+    const tCellRecord* aOwn, const std::ptrdiff_t* aNeighbourOffsets, std::uint32_t aTakesPart,
+    const tStencilDistances& aDistances, float aDistanceFloor) {
+  const tFloat8 x{aDistances.x[0], aDistances.x[1], aDistances.x[2]};
+  const tFloat8 y{aDistances.y[0], aDistances.y[1], aDistances.y[2]};
+  const tFloat8 z{aDistances.z[0], aDistances.z[1], aDistances.z[2]};
+  const tInt8 takesPart = tInt8{} + static_cast<std::int32_t>(aTakesPart);
+  alignas(32) float weight[kVectors * kLanes];
+  for (int v = 0; v < kVectors; ++v) {
+    tInt8 column, row, layer, bit;
+    std::memcpy(&column, kLaneTables.column + kLanes * v, sizeof column);
+    std::memcpy(&row, kLaneTables.row + kLanes * v, sizeof row);
+    std::memcpy(&layer, kLaneTables.layer + kLanes * v, sizeof layer);
+    std::memcpy(&bit, kLaneTables.bit + kLanes * v, sizeof bit);
+    const tFloat8 squared =
+        (__builtin_shuffle(x, column) + __builtin_shuffle(y, row)) + __builtin_shuffle(z, layer);
+    tFloat8 distance;
+    for (int l = 0; l < kLanes; ++l) {
+      distance[l] = squared[l] == 0.0f ? aDistanceFloor : std::sqrt(squared[l]);
+    }
+    const tFloat8 inverse = 1.0f / distance;
+    const tFloat8 taken = (takesPart & bit) != 0 ? inverse : tFloat8{};
+    std::memcpy(weight + kLanes * v, &taken, sizeof taken);
+  }
+  float lane[kLanes];
+  for (int l = 0; l < kLanes; ++l) {
+    lane[l] = (weight[l] + weight[l + 8]) + (weight[l + 16] + weight[l + 24]);
+  }
+  const float weightSum =
+      ((lane[0] + lane[4]) + (lane[2] + lane[6])) + ((lane[1] + lane[5]) + (lane[3] + lane[7]));
+
+  tFloat8 layer[3] = {};
+  for (int n = 0; n < 9; ++n) {
+    for (int l = 0; l < 3; ++l) {
+      const int cell = 9 * l + n;
+      tFloat8 values;
+      std::memcpy(&values, aOwn + aNeighbourOffsets[cell], sizeof values);
+      const float w = weight[cell];
+      layer[l] += tFloat8{w, w, w, w, w, w, w, w} * values;
+    }
+  }
+  const tFloat8 mean = ((layer[0] + layer[1]) + layer[2]) / weightSum;
+  return {mean[0], mean[1], mean[2], mean[3], mean[4], mean[5], mean[6], mean[7]};
+}
+
+}  // namespace drovelin
