@@ -1,6 +1,9 @@
 // A whole run as the run control starts it: a million particles over two output intervals on the
 // canyon demo model (100 x 100 x 30 cells), with every output written. Reports the wall time,
-// how it divides between tracing and writing outputs, and the peak memory of the process.
+// how it divides between tracing and writing outputs, and the peak memory of the process (a
+// high-water mark: the first repetition's figure is the run's own). A second benchmark times
+// what the run spends on its footprint arrays alone: allocating and zeroing them, making the
+// footprints of two intervals and clearing them at the end, as a share of the run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -13,6 +16,7 @@
 #include "platform/DateTime.h"
 #include "run/tRunStartTime.h"
 #include "run/tSimulationLoop.h"
+#include "transport/tFootprintSums.h"
 #include "transport/u_tParticleManager.h"
 
 namespace {
@@ -26,6 +30,9 @@ constexpr std::int32_t kDuration = 1200;
 // In a street near the middle of the domain, a few metres above the ground: about a fifth of
 // the particles come down on the emitting street surfaces.
 constexpr tDetector kStreetDetector{86.0, 94.0, 96.0, 104.0, 2.0, 6.0};
+
+// The median wall time of the runs measured so far, for the footprint arrays' share.
+double gRunSeconds = 0.0;
 
 double peakMemoryMiB() {
   rusage usage{};
@@ -83,6 +90,35 @@ void canyonRun(benchmark::State& state) {
   state.counters["substeps"] = perRun(static_cast<double>(subSteps));
   state.counters["arrivals"] = perRun(static_cast<double>(arrivals));
   state.counters["peak_MiB"] = peakMemoryMiB();
+  gRunSeconds = wall / static_cast<double>(state.iterations());
+}
+
+void footprintArrays(benchmark::State& state) {
+  static const CanyonModel model;
+  const TZDXFile& header = model.header();
+  tParticleList stillTraced;
+  double total = 0.0;
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    tFootprintSums sums(header.GridsI, header.GridsJ, header.GridsK);
+    for (int interval = 0; interval < 2; ++interval) {
+      // The arrivals of a run land on the street cells of the ground layer.
+      for (std::int32_t i = 10; i < 90; i += 3) {
+        for (std::int32_t j = 10; j < 90; ++j) sums.ratioDetEmitterIJK(i, j, 0) += 1.0;
+      }
+      sums.normalise(kParticles);
+      sums.countPositions(stillTraced);
+    }
+    sums.clear();
+    benchmark::DoNotOptimize(sums);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+    state.SetIterationTime(elapsed.count());
+    total += elapsed.count();
+  }
+  if (gRunSeconds > 0.0) {
+    state.counters["share_of_run_pct"] =
+        100.0 * total / static_cast<double>(state.iterations()) / gRunSeconds;
+  }
 }
 
 BENCHMARK(canyonRun)
@@ -97,6 +133,7 @@ BENCHMARK(canyonRun)
     ->ComputeStatistics("max", [](const std::vector<double>& v) {
       return *std::max_element(v.begin(), v.end());
     });
+BENCHMARK(footprintArrays)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
 }  // namespace
 

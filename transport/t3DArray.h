@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ZeroedAllocator.h"
+#include "platform/LargeArrayAllocator.h"
 
 namespace drovelin {
 
@@ -73,7 +73,7 @@ class t3DArray {
   std::int32_t fGridsI = 0;
   std::int32_t fGridsJ = 0;
   std::int32_t fGridsK = 0;
-  using Values = std::vector<T, platform::ZeroedAllocator<T>>;
+  using Values = std::vector<T, platform::LargeArrayAllocator<T>>;
   Values fValues;
 };
 
