@@ -157,4 +157,9 @@ tFootprintStatistics footprintStatistics(const tHorizontalGrid& aGrid, const t2d
   return statistics;
 }
 
+tFootprintStatistics footprintStatistics(const tTraOutFile& aFile, const tOut2D& aField,
+                                         std::optional<double> aRotation) {
+  return footprintStatistics(tHorizontalGrid::of(aFile), aField.fData, aFile.fDetector, aRotation);
+}
+
 }  // namespace drovelin

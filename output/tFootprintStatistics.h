@@ -59,5 +59,8 @@ struct tFootprintStatistics {
 tFootprintStatistics footprintStatistics(const tHorizontalGrid& aGrid, const t2dAr& aField,
                                          const tDetector& aDetector,
                                          std::optional<double> aRotation);
+// The same for a field of a text output, on its grid and for its detector box.
+tFootprintStatistics footprintStatistics(const tTraOutFile& aFile, const tOut2D& aField,
+                                         std::optional<double> aRotation);
 
 }  // namespace drovelin

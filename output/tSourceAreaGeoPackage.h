@@ -4,18 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "output/tCellOutlines.h"
 #include "output/tGeoreference.h"
+#include "output/tSourceAreas.h"
 #include "transport/tPosition.h"
 
 namespace drovelin {
-
-// The source-area outlines of one level, in model metres.
-struct tSourceAreaOutline {
-  int percent = 0;
-  double share = 0.0;  // of the footprint the level's cells hold
-  std::vector<tPolygon> polygons;
-};
 
 // Writes a GeoPackage with two layers: "source_areas", one polygon feature per outline polygon
 // with the attributes level (percent), area_m2 (of the polygon) and share (of the footprint in

@@ -78,4 +78,13 @@ std::vector<std::vector<bool>> tSourceAreas::cellsOf(int aPercent) const {
   return cells;
 }
 
+std::vector<tSourceAreaOutline> tSourceAreas::outlines(const tHorizontalGrid& aGrid,
+                                                       std::span<const int> aPercents) const {
+  std::vector<tSourceAreaOutline> result;
+  for (int percent : aPercents) {
+    result.push_back({percent, level(percent).share, cellOutlines(aGrid, cellsOf(percent))});
+  }
+  return result;
+}
+
 }  // namespace drovelin

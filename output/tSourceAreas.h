@@ -2,13 +2,22 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "output/tCellOutlines.h"
 #include "output/tGeoreference.h"
 #include "output/tHorizontalGrid.h"
 #include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
+
+// The outline of the source area of one level, in model metres.
+struct tSourceAreaOutline {
+  int percent = 0;
+  double share = 0.0;  // of the footprint the level's cells hold
+  std::vector<tPolygon> polygons;
+};
 
 // The source areas of a footprint field: for a level R, the smallest set of cells that holds
 // R % of the footprint. Cells join in order of falling density (value / cell area); among cells
@@ -34,6 +43,9 @@ class tSourceAreas {
   tLevel level(int aPercent) const;
   // Whether each cell belongs to the source area of aPercent, indexed [i][j].
   std::vector<std::vector<bool>> cellsOf(int aPercent) const;
+  // The outlines of the levels aPercents on aGrid, the grid the areas were ranked on.
+  std::vector<tSourceAreaOutline> outlines(const tHorizontalGrid& aGrid,
+                                           std::span<const int> aPercents) const;
 
  private:
   struct tRankedCell {
