@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "cli/CommandError.h"
-#include "platform/AsciiCase.h"
 #include "modeldata/FileNames.h"
+#include "platform/AsciiCase.h"
 
 namespace drovelin::cli {
 

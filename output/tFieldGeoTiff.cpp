@@ -11,6 +11,7 @@
 #include "output/GdalSession.h"
 #include "output/tProjectedCrs.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/IoError.h"
 
 namespace drovelin {
 
@@ -52,19 +53,21 @@ void fillRaster(GDALDataset& aDataset, const tHorizontalGrid& aGrid, const tOut2
   }
 }
 
-void requireRaster(const tHorizontalGrid& aGrid, const tOut2D& aField) {
-  if (aGrid.columns() == 0 || aGrid.rows() == 0 || !aGrid.hasEqualCells()) {
-    throw std::invalid_argument("the field " + aField.fName +
-                                " cannot be a GeoTIFF: its grid's cells are not all of one size");
-  }
+void requireRaster(const tHorizontalGrid& aGrid, const tOut2D& aField,
+                   const std::filesystem::path& aPath) {
   aGrid.requireCovers(aField.fData, "the field " + aField.fName);
+  if (aGrid.columns() == 0 || aGrid.rows() == 0 || !aGrid.hasEqualCells()) {
+    throw platform::IoError(aPath,
+                            "a GeoTIFF needs a grid whose cells are all of one size, and "
+                            "the cells of this grid differ");
+  }
 }
 
 }  // namespace
 
 void writeFieldGeoTiff(const tHorizontalGrid& aGrid, const tOut2D& aField,
                        const tModelPlacement& aPlacement, const std::filesystem::path& aPath) {
-  requireRaster(aGrid, aField);
+  requireRaster(aGrid, aField, aPath);
   const GdalSession session;
   platform::writeThroughTemporaryPath(aPath, [&](const std::filesystem::path& aTemporary) {
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");

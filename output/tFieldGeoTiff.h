@@ -13,9 +13,9 @@ namespace drovelin {
 // metres with the zone's CRS when the model is georeferenced, in model metres without a CRS
 // otherwise. The metadata names the field, its description and unit, and says which of the two
 // it is (GEOREFERENCE). The file is written whole under a temporary name and renamed when
-// complete. Throws std::invalid_argument when the field does not match the grid or the cells
-// are not all of one size (a raster has one pixel size), and platform::IoError naming aPath
-// when the file cannot be written.
+// complete. Throws std::invalid_argument when the field does not match the grid, and
+// platform::IoError naming aPath when the cells are not all of one size (a raster has one pixel
+// size) or the file cannot be written.
 void writeFieldGeoTiff(const tHorizontalGrid& aGrid, const tOut2D& aField,
                        const tModelPlacement& aPlacement, const std::filesystem::path& aPath);
 

@@ -136,9 +136,9 @@ tFootprintStatistics footprintStatistics(const tHorizontalGrid& aGrid, const t2d
   for (int percent : tSourceAreas::kLevels) {
     statistics.sourceAreas.push_back(sourceAreas.level(percent));
   }
+  statistics.total = finiteTotal(aField);
   for (const auto& column : aField) {
     for (double value : column) {
-      if (std::isfinite(value)) statistics.total += value;
       statistics.positiveTotal += footprintWeight(value);
       if (footprintWeight(value) > 0.0) ++statistics.positiveCells;
     }
@@ -155,6 +155,16 @@ tFootprintStatistics footprintStatistics(const tHorizontalGrid& aGrid, const t2d
     statistics.trueUpwindBearing = turnedBearing(*statistics.upwindBearing, *aRotation);
   addUpwindProfile(aGrid, aField, dx / length, dy / length, statistics);
   return statistics;
+}
+
+double finiteTotal(const t2dAr& aField) {
+  double total = 0.0;
+  for (const auto& column : aField) {
+    for (double value : column) {
+      if (std::isfinite(value)) total += value;
+    }
+  }
+  return total;
 }
 
 tFootprintStatistics footprintStatistics(const tTraOutFile& aFile, const tOut2D& aField,

@@ -59,6 +59,9 @@ struct tFootprintStatistics {
 tFootprintStatistics footprintStatistics(const tHorizontalGrid& aGrid, const t2dAr& aField,
                                          const tDetector& aDetector,
                                          std::optional<double> aRotation);
+// The sum of a field's finite values.
+double finiteTotal(const t2dAr& aField);
+
 // The same for a field of a text output, on its grid and for its detector box.
 tFootprintStatistics footprintStatistics(const tTraOutFile& aFile, const tOut2D& aField,
                                          std::optional<double> aRotation);

@@ -46,9 +46,8 @@ TEST_P(OutlineCases, JoinCellEdgesIntoValidPolygons) {
   const tHorizontalGrid grid(std::vector<double>(members.size(), 2.0),
                              std::vector<double>(members[0].size(), 3.0));
   std::vector<tPolygon> polygons = cellOutlines(grid, members);
-  std::sort(polygons.begin(), polygons.end(), [](const tPolygon& a, const tPolygon& b) {
-    return polygonArea(a) > polygonArea(b);
-  });
+  std::sort(polygons.begin(), polygons.end(),
+            [](const tPolygon& a, const tPolygon& b) { return polygonArea(a) > polygonArea(b); });
 
   ASSERT_EQ(polygons.size(), c.areas.size());
   for (std::size_t n = 0; n < polygons.size(); ++n) {
@@ -67,31 +66,30 @@ TEST_P(OutlineCases, JoinCellEdgesIntoValidPolygons) {
 
 INSTANTIATE_TEST_SUITE_P(
     CellOutlines, OutlineCases,
-    testing::Values(
-        OutlineCase{"SingleCell", {"...", ".#.", "..."}, {0}, {6}, {5}},
-        // A straight run of edges is one side.
-        OutlineCase{"Strip", {"####"}, {0}, {24}, {5}},
-        OutlineCase{"LShape", {"#..", "###"}, {0}, {24}, {7}},
-        OutlineCase{"RingWithHole", {"###", "#.#", "###"}, {1}, {48}, {5}},
-        // Cells that meet only at a corner are two polygons.
-        OutlineCase{"DiagonalNeighbours", {".#", "#."}, {0, 0}, {6, 6}, {5, 5}},
-        // A hole whose corner touches the outside stays a hole of a valid polygon.
-        OutlineCase{"HoleTouchingTheOutside", {"##.", "#.#", "###"}, {1}, {42}, {7}},
-        // An island inside a hole is a polygon of its own.
-        OutlineCase{"IslandInAHole",
-                    {"#####", "#...#", "#.#.#", "#...#", "#####"},
-                    {1, 0},
-                    {16 * 6.0, 6},
-                    {5, 5}},
-        OutlineCase{"NoMembers", {"..", ".."}, {}, {}, {}}),
+    testing::Values(OutlineCase{"SingleCell", {"...", ".#.", "..."}, {0}, {6}, {5}},
+                    // A straight run of edges is one side.
+                    OutlineCase{"Strip", {"####"}, {0}, {24}, {5}},
+                    OutlineCase{"LShape", {"#..", "###"}, {0}, {24}, {7}},
+                    OutlineCase{"RingWithHole", {"###", "#.#", "###"}, {1}, {48}, {5}},
+                    // Cells that meet only at a corner are two polygons.
+                    OutlineCase{"DiagonalNeighbours", {".#", "#."}, {0, 0}, {6, 6}, {5, 5}},
+                    // A hole whose corner touches the outside stays a hole of a valid polygon.
+                    OutlineCase{"HoleTouchingTheOutside", {"##.", "#.#", "###"}, {1}, {42}, {7}},
+                    // An island inside a hole is a polygon of its own.
+                    OutlineCase{"IslandInAHole",
+                                {"#####", "#...#", "#.#.#", "#...#", "#####"},
+                                {1, 0},
+                                {16 * 6.0, 6},
+                                {5, 5}},
+                    OutlineCase{"NoMembers", {"..", ".."}, {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CellOutlines, CornersLieOnTheCellEdgesInMetres) {
   const tHorizontalGrid grid({1, 2, 4}, {3, 5});
-  const std::vector<tPolygon> polygons = cellOutlines(grid, {{false, false}, {true, true}, {false, false}});
+  const std::vector<tPolygon> polygons =
+      cellOutlines(grid, {{false, false}, {true, true}, {false, false}});
   ASSERT_EQ(polygons.size(), 1u);
-  EXPECT_EQ(polygons[0].outer,
-            (tRing{{1, 0}, {3, 0}, {3, 8}, {1, 8}, {1, 0}}));
+  EXPECT_EQ(polygons[0].outer, (tRing{{1, 0}, {3, 0}, {3, 8}, {1, 8}, {1, 0}}));
 }
 
 TEST(CellOutlines, ASetOffTheGridIsRejected) {

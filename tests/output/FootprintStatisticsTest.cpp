@@ -32,8 +32,13 @@ tDetector boxAround(double aX, double aY) {
 
 // Columns 0 to 6 of row 1 share 0.5 evenly; the sensor stands at their east end, x = 14 m.
 const t2dAr kStrip = field(10, 3,
-                           {{0, 1, 0.5 / 7}, {1, 1, 0.5 / 7}, {2, 1, 0.5 / 7}, {3, 1, 0.5 / 7},
-                            {4, 1, 0.5 / 7}, {5, 1, 0.5 / 7}, {6, 1, 0.5 / 7}});
+                           {{0, 1, 0.5 / 7},
+                            {1, 1, 0.5 / 7},
+                            {2, 1, 0.5 / 7},
+                            {3, 1, 0.5 / 7},
+                            {4, 1, 0.5 / 7},
+                            {5, 1, 0.5 / 7},
+                            {6, 1, 0.5 / 7}});
 
 struct StatisticsCase {
   const char* name;
@@ -43,7 +48,7 @@ struct StatisticsCase {
   double bearing;
   std::optional<double> trueBearing;
   double peak;
-  std::vector<double> fetches;  // at 10, 30, 50, 70, 80, 90 %
+  std::vector<double> fetches;      // at 10, 30, 50, 70, 80, 90 %
   std::vector<std::int64_t> cells;  // of the source areas at 10, 50 and 90 %
   double area50;                    // m²
 };
@@ -109,17 +114,17 @@ INSTANTIATE_TEST_SUITE_P(
                        16},
         // Cells (0, 0) to (3, 3) along the diagonal, the sensor at the corner (8, 8): each cell
         // spans 2 sqrt(2) m along the south-west direction, together 0 to 8 sqrt(2) m.
-        StatisticsCase{"DiagonalWind",
-                       field(6, 6, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {3, 3, 1}}),
-                       boxAround(8, 8),
-                       std::nullopt,
-                       225,
-                       std::nullopt,
-                       1,
-                       {0.8 * kRoot2, 2.4 * kRoot2, 4 * kRoot2, 5.6 * kRoot2, 6.4 * kRoot2,
-                        7.2 * kRoot2},
-                       {1, 2, 4},
-                       8},
+        StatisticsCase{
+            "DiagonalWind",
+            field(6, 6, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {3, 3, 1}}),
+            boxAround(8, 8),
+            std::nullopt,
+            225,
+            std::nullopt,
+            1,
+            {0.8 * kRoot2, 2.4 * kRoot2, 4 * kRoot2, 5.6 * kRoot2, 6.4 * kRoot2, 7.2 * kRoot2},
+            {1, 2, 4},
+            8},
         // A model area turned 30 degrees clockwise out of north: model west is true 300.
         StatisticsCase{"RotatedGeoreference",
                        kStrip,
@@ -142,25 +147,23 @@ INSTANTIATE_TEST_SUITE_P(
                        {1, 4, 7},
                        16},
         // Negative and non-finite values are no footprint.
-        StatisticsCase{"NegativeAndNaNCountAsNothing",
-                       field(10, 3,
-                             {{3, 1, 1.0},
-                              {8, 0, -0.5},
-                              {9, 2, std::numeric_limits<double>::quiet_NaN()}}),
-                       boxAround(14, 3),
-                       std::nullopt,
-                       270,
-                       std::nullopt,
-                       7,
-                       {6.2, 6.6, 7, 7.4, 7.6, 7.8},
-                       {1, 1, 1},
-                       4}),
+        StatisticsCase{
+            "NegativeAndNaNCountAsNothing",
+            field(10, 3,
+                  {{3, 1, 1.0}, {8, 0, -0.5}, {9, 2, std::numeric_limits<double>::quiet_NaN()}}),
+            boxAround(14, 3),
+            std::nullopt,
+            270,
+            std::nullopt,
+            7,
+            {6.2, 6.6, 7, 7.4, 7.6, 7.8},
+            {1, 1, 1},
+            4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FootprintStatistics, AnAllZeroFootprintHasNoDirectionPeakOrSourceArea) {
   const tHorizontalGrid grid({2, 2, 2}, {2, 2});
-  const tFootprintStatistics s =
-      footprintStatistics(grid, field(3, 2, {}), boxAround(3, 2), 10.0);
+  const tFootprintStatistics s = footprintStatistics(grid, field(3, 2, {}), boxAround(3, 2), 10.0);
   EXPECT_TRUE(s.empty());
   EXPECT_EQ(s.total, 0.0);
   EXPECT_FALSE(s.upwindBearing.has_value());
@@ -190,9 +193,8 @@ TEST(FootprintStatistics, AFootprintCentredOnTheSensorHasNoDirection) {
 
 TEST(FootprintStatistics, TotalsCountEveryFiniteValue) {
   const tHorizontalGrid grid({2, 2, 2}, {2, 2, 2});
-  const tFootprintStatistics s =
-      footprintStatistics(grid, field(3, 3, {{0, 0, 0.25}, {1, 2, -0.5}, {2, 1, 1}}),
-                          boxAround(5, 5), std::nullopt);
+  const tFootprintStatistics s = footprintStatistics(
+      grid, field(3, 3, {{0, 0, 0.25}, {1, 2, -0.5}, {2, 1, 1}}), boxAround(5, 5), std::nullopt);
   EXPECT_DOUBLE_EQ(s.total, 0.75);
   EXPECT_DOUBLE_EQ(s.positiveTotal, 1.25);
   EXPECT_EQ(s.positiveCells, 2);

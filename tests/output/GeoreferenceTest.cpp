@@ -116,16 +116,53 @@ TEST(ProjectedCrs, NamesTheZoneAndGivesLongitudeAndLatitude) {
   EXPECT_NEAR(geographic[0].y, 0.0, 1e-9);
 }
 
-TEST(IntervalFiles, AFileOfOneKindNamesTheOthersOfItsInterval) {
-  const auto fromText = tIntervalFiles::ofTextOutput("out/canyon_2018-06-21 05.50.00_packed.xml");
+// A footprint header of project "p" for the interval ending at aDate aTime.
+void writeFootprintHeader(const std::string& aPath, const std::string& aDate,
+                          const std::string& aTime) {
+  TZDXFile header = headerAt({52.5f, 13.4f, 390000, 5820000, 25, 0});
+  header.projectname = "p";
+  header.simdate = aDate;
+  header.simtime = aTime;
+  header.WriteFile(aPath);
+}
+
+TEST(IntervalFiles, TheFilesOfAnIntervalFindEachOtherByName) {
+  ScratchDir dir;
+  const std::string text = dir.write("p_2018-06-21 5.50.00 AM_packed.xml", "");
+  const std::string pair = dir.path("VirtPart_p_2018-06-21 5.50.00 AM.ZDX");
+  writeFootprintHeader(pair, "2018-06-21", "5:50:00 AM");
+
+  const auto fromText = tIntervalFiles::ofTextOutput(text);
   ASSERT_TRUE(fromText.has_value());
-  EXPECT_EQ(fromText->footprintHeader, "out/VirtPart_canyon_2018-06-21 05.50.00.ZDX");
-  EXPECT_EQ(fromText->runLog, "out/logFile.log");
-  const auto fromPair = tIntervalFiles::ofFootprintHeader("out/VirtPart_canyon_2018-06-21.ZDX");
+  EXPECT_EQ(fromText->footprintHeader, pair);
+  EXPECT_EQ(fromText->runLog, dir.file("logFile.log"));
+  const auto fromPair = tIntervalFiles::ofFootprintHeader(pair);
   ASSERT_TRUE(fromPair.has_value());
-  EXPECT_EQ(fromPair->textOutput, "out/canyon_2018-06-21_packed.xml");
-  EXPECT_FALSE(tIntervalFiles::ofTextOutput("out/other.xml").has_value());
-  EXPECT_FALSE(tIntervalFiles::ofFootprintHeader("out/model.ZDX").has_value());
+  EXPECT_EQ(fromPair->textOutput, text);
+}
+
+// The first interval's pair is named in the user's date format, its text output in the outputs'.
+TEST(IntervalFiles, APairNamedInAnotherDateFormatIsFoundByItsSimulationTime) {
+  ScratchDir dir;
+  const std::string text = dir.write("p_2015-06-23 1.55.00 PM_packed.xml", "");
+  const std::string pair = dir.path("VirtPart_p_2015-06-23 13.55.00.ZDX");
+  writeFootprintHeader(pair, "2015-06-23", "1:55:00 PM");
+  writeFootprintHeader(dir.path("VirtPart_p_2015-06-23 1.50.00 PM.ZDX"), "2015-06-23",
+                       "1:50:00 PM");
+
+  EXPECT_EQ(tIntervalFiles::ofTextOutput(text)->footprintHeader, pair);
+  EXPECT_EQ(tIntervalFiles::ofFootprintHeader(pair)->textOutput, text);
+}
+
+TEST(IntervalFiles, MissingPartnersAreEmptyAndOtherNamesAreNoIntervalFiles) {
+  ScratchDir dir;
+  const std::string text = dir.write("p_2018_packed.xml", "");
+  EXPECT_TRUE(tIntervalFiles::ofTextOutput(text)->footprintHeader.empty());
+  EXPECT_FALSE(tIntervalFiles::ofTextOutput(dir.write("other.xml", "")).has_value());
+  const std::string model = dir.path("model.ZDX");
+  writeFootprintHeader(model, "2018-06-21", "5:50:00 AM");
+  EXPECT_FALSE(tIntervalFiles::ofFootprintHeader(model).has_value());
+  EXPECT_FALSE(tIntervalFiles::ofFootprintHeader(dir.path("VirtPart_missing.ZDX")).has_value());
 }
 
 TEST(IntervalFiles, ATextOutputTakesItsPlacementFromTheFootprintHeaderBesideIt) {
