@@ -69,7 +69,9 @@ TEST_P(StatisticsCases, MatchTheFiguresWorkedOutByHand) {
   ASSERT_TRUE(s.upwindBearing.has_value());
   EXPECT_NEAR(*s.upwindBearing, c.bearing, 1e-9);
   ASSERT_EQ(s.trueUpwindBearing.has_value(), c.trueBearing.has_value());
-  if (c.trueBearing) EXPECT_NEAR(*s.trueUpwindBearing, *c.trueBearing, 1e-9);
+  if (c.trueBearing) {
+    EXPECT_NEAR(*s.trueUpwindBearing, *c.trueBearing, 1e-9);
+  }
   ASSERT_TRUE(s.peakDistance.has_value());
   EXPECT_NEAR(*s.peakDistance, c.peak, 1e-9);
   ASSERT_EQ(s.fetches.size(), c.fetches.size());
