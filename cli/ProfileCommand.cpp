@@ -51,7 +51,8 @@ std::string sensorProfile(const tTraOutFile& aOutput, const tOut2D& aField) {
   double cumulative = 0.0;
   for (const tUpwindBin& bin : statistics.profile) {
     cumulative += bin.share;
-    text += platform::formatGeneral(bin.distance) + "," +
+    // Millimetres are plenty, and spare the reader rounding noise of the direction.
+    text += platform::formatFixed(bin.distance, 3) + "," +
             platform::formatGeneral(100.0 * bin.share) + "," +
             platform::formatGeneral(100.0 * cumulative) + "\n";
   }

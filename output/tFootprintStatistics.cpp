@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 namespace drovelin {
 
@@ -12,53 +13,54 @@ namespace {
 // Shares that differ by rounding only count as equal when the peak is chosen.
 constexpr double kEqualShare = 1e-9;
 
-// The footprint below a distance along the upwind direction, F(s): each cell adds its weight
-// evenly over its extent [begin, end], so F rises linearly within extents and is flat between
-// them. Queries must come in ascending order of distance.
-class tCumulativeFootprint {
- public:
-  void addCell(double aBegin, double aEnd, double aWeight) {
-    const double slope = aWeight / (aEnd - aBegin);
-    fEvents.emplace_back(aBegin, slope);
-    fEvents.emplace_back(aEnd, -slope);
-  }
-  void start() {
-    std::sort(fEvents.begin(), fEvents.end());
-    fNext = 0;
-    fPosition = fEvents.empty() ? 0.0 : fEvents.front().first;
-    fValue = 0.0;
-    fSlope = 0.0;
-  }
-  double valueAt(double aDistance) {
-    while (fNext < fEvents.size() && fEvents[fNext].first <= aDistance) stepToNextEvent();
-    return fValue + fSlope * (aDistance - fPosition);
-  }
-  // The smallest distance at which F reaches aValue; the last extent's end when it never does.
-  double distanceReaching(double aValue) {
-    while (fNext < fEvents.size()) {
-      const double end = fEvents[fNext].first;
-      if (fSlope > 0.0 && fValue + fSlope * (end - fPosition) >= aValue) {
-        return fPosition + (aValue - fValue) / fSlope;
-      }
-      stepToNextEvent();
-    }
-    return fPosition;
-  }
-
- private:
-  void stepToNextEvent() {
-    fValue += fSlope * (fEvents[fNext].first - fPosition);
-    fPosition = fEvents[fNext].first;
-    fSlope += fEvents[fNext].second;
-    ++fNext;
-  }
-
-  std::vector<std::pair<double, double>> fEvents;  // distance, change of slope
-  std::size_t fNext = 0;
-  double fPosition = 0.0;
-  double fValue = 0.0;
-  double fSlope = 0.0;
+// A cell's footprint spread evenly over its extent [begin, end] along the upwind direction.
+struct tExtent {
+  double begin = 0.0;
+  double end = 0.0;
+  double weight = 0.0;
 };
+
+// The smallest distance below which the extents hold aValue of footprint. Below a distance s
+// they hold F(s), which rises linearly within extents and stays flat between them; the sweep
+// follows its slope from one extent's end or beginning to the next.
+double distanceHolding(const std::vector<tExtent>& aExtents, double aValue) {
+  std::vector<std::pair<double, double>> slopeChanges;
+  for (const tExtent& extent : aExtents) {
+    const double slope = extent.weight / (extent.end - extent.begin);
+    slopeChanges.emplace_back(extent.begin, slope);
+    slopeChanges.emplace_back(extent.end, -slope);
+  }
+  std::sort(slopeChanges.begin(), slopeChanges.end());
+  double position = slopeChanges.front().first, held = 0.0, slope = 0.0;
+  for (const auto& [distance, change] : slopeChanges) {
+    if (slope > 0.0 && held + slope * (distance - position) >= aValue) {
+      return position + (aValue - held) / slope;
+    }
+    held += slope * (distance - position);
+    position = distance;
+    slope += change;
+  }
+  return position;
+}
+
+// The share of each bin [aStart + n w, aStart + (n + 1) w): the part of every extent that
+// overlaps it, so that a bin no extent reaches holds exactly nothing.
+std::vector<double> binShares(const std::vector<tExtent>& aExtents, double aStart, double aWidth,
+                              std::size_t aBins, double aTotal) {
+  std::vector<double> shares(aBins, 0.0);
+  for (const tExtent& extent : aExtents) {
+    const auto first =
+        static_cast<std::size_t>(std::max(0.0, std::floor((extent.begin - aStart) / aWidth)));
+    for (std::size_t n = first; n < aBins; ++n) {
+      const double low = std::max(extent.begin, aStart + static_cast<double>(n) * aWidth);
+      const double high = std::min(extent.end, aStart + static_cast<double>(n + 1) * aWidth);
+      if (low >= extent.end) break;
+      if (high > low)
+        shares[n] += extent.weight * (high - low) / (extent.end - extent.begin) / aTotal;
+    }
+  }
+  return shares;
+}
 
 double degrees(double aRadians) {
   return aRadians * 180.0 / std::numbers::pi;
@@ -81,7 +83,7 @@ tPlanePoint weightedCentroid(const tHorizontalGrid& aGrid, const t2dAr& aField,
 // The profile, its peak and the fetch distances along the unit vector (aUx, aUy).
 void addUpwindProfile(const tHorizontalGrid& aGrid, const t2dAr& aField, double aUx, double aUy,
                       tFootprintStatistics& aStatistics) {
-  tCumulativeFootprint cumulative;
+  std::vector<tExtent> extents;
   double nearest = INFINITY, farthest = -INFINITY;
   for (std::int32_t i = 0; i < aGrid.columns(); ++i) {
     for (std::int32_t j = 0; j < aGrid.rows(); ++j) {
@@ -91,7 +93,7 @@ void addUpwindProfile(const tHorizontalGrid& aGrid, const t2dAr& aField, double 
                            (aGrid.centreY(j) - aStatistics.sensor.y) * aUy;
       const double halfExtent =
           (std::abs(aUx) * aGrid.width(i) + std::abs(aUy) * aGrid.height(j)) / 2.0;
-      cumulative.addCell(along - halfExtent, along + halfExtent, weight);
+      extents.push_back({along - halfExtent, along + halfExtent, weight});
       nearest = std::min(nearest, along - halfExtent);
       farthest = std::max(farthest, along + halfExtent);
     }
@@ -100,25 +102,17 @@ void addUpwindProfile(const tHorizontalGrid& aGrid, const t2dAr& aField, double 
   const double width = aStatistics.binWidth;
   const auto bins =
       static_cast<std::size_t>(std::max(1.0, std::ceil((farthest - nearest) / width - 1e-9)));
-  cumulative.start();
-  double below = 0.0;
+  const std::vector<double> shares = binShares(extents, nearest, width, bins, total);
+  const double largest = *std::max_element(shares.begin(), shares.end());
   for (std::size_t n = 0; n < bins; ++n) {
-    const double upper = cumulative.valueAt(nearest + static_cast<double>(n + 1) * width);
-    aStatistics.profile.push_back(
-        {nearest + (static_cast<double>(n) + 0.5) * width, (upper - below) / total});
-    below = upper;
-  }
-  double largest = 0.0;
-  for (const tUpwindBin& bin : aStatistics.profile) largest = std::max(largest, bin.share);
-  for (const tUpwindBin& bin : aStatistics.profile) {
-    if (bin.share >= largest * (1.0 - kEqualShare)) {
-      aStatistics.peakDistance = bin.distance;
-      break;
+    const double distance = nearest + (static_cast<double>(n) + 0.5) * width;
+    aStatistics.profile.push_back({distance, shares[n]});
+    if (!aStatistics.peakDistance && shares[n] >= largest * (1.0 - kEqualShare)) {
+      aStatistics.peakDistance = distance;
     }
   }
-  cumulative.start();
   for (int percent : tFootprintStatistics::kFetchLevels) {
-    aStatistics.fetches.push_back({percent, cumulative.distanceReaching(percent / 100.0 * total)});
+    aStatistics.fetches.push_back({percent, distanceHolding(extents, percent / 100.0 * total)});
   }
 }
 
@@ -145,8 +139,12 @@ tFootprintStatistics footprintStatistics(const tHorizontalGrid& aGrid, const t2d
   }
   statistics.binWidth = aGrid.smallestWidth();
   statistics.centroid = weightedCentroid(aGrid, aField, sensor);
-  const double dx = statistics.centroid.x - sensor.x;
-  const double dy = statistics.centroid.y - sensor.y;
+  // Offsets of a nanometre are rounding in the centroid's sums, not a turn of the direction.
+  const auto offset = [&](double aDifference) {
+    return std::abs(aDifference) < 1e-9 * statistics.binWidth ? 0.0 : aDifference;
+  };
+  const double dx = offset(statistics.centroid.x - sensor.x);
+  const double dy = offset(statistics.centroid.y - sensor.y);
   const double length = std::hypot(dx, dy);
   // A centroid within a millionth of a cell of the sensor gives no direction to speak of.
   if (statistics.empty() || length <= 1e-6 * statistics.binWidth) return statistics;
