@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/CommandError.h"
+#include "cli/FileChecks.h"
 #include "cli/TextOutputFile.h"
 #include "output/tCsvExport.h"
 
@@ -20,10 +21,7 @@ struct ExportCsvOptions {
 
 void runExportCsv(const ExportCsvOptions& options) {
   const auto [output, placement] = loadPlacedTextOutput(options.outputFile);
-  std::error_code error;
-  std::filesystem::create_directories(options.folder, error);
-  if (error)
-    throw CommandError("cannot create the folder " + options.folder + ": " + error.message());
+  createFolder(options.folder);
   if (options.longForm) {
     tCsvExport::writeLongTables(output, placement, options.folder);
     std::cout << "Coordinates: " << placement.description() << '\n';

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/CommandError.h"
+#include "cli/FileChecks.h"
 #include "cli/TextOutputFile.h"
 #include "output/tFieldGeoTiff.h"
 #include "output/tFootprintStatistics.h"
@@ -25,11 +26,7 @@ struct ExportGisOptions {
 void runExportGis(const ExportGisOptions& options) {
   const auto [output, placement] = loadPlacedTextOutput(options.outputFile);
   const tOut2D& outlined = findField(output, options.field);
-  std::error_code error;
-  fs::create_directories(options.folder, error);
-  if (error) {
-    throw CommandError("cannot create the folder " + options.folder + ": " + error.message());
-  }
+  createFolder(options.folder);
   const tHorizontalGrid grid = tHorizontalGrid::of(output);
   for (const tOut2D& field : output.fOutList) {
     const fs::path file = fs::path(options.folder) / (field.fName + ".tif");

@@ -21,6 +21,12 @@ std::string whyUnreadable(const std::string& path) {
   return {};
 }
 
+void createFolder(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error) throw CommandError("cannot create the folder " + path + ": " + error.message());
+}
+
 void requireExtension(const std::string& path, const std::string& extension) {
   if (!platform::equalsIgnoreCase(fileExt(path), extension)) {
     throw CommandError(path + ": the file name must end in " + extension);

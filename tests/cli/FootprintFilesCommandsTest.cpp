@@ -13,6 +13,7 @@
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
 #include "output/RunLog.h"
+#include "support/FootprintVariables.h"
 #include "support/ScratchDir.h"
 #include "transport/u_tTraOutFile.h"
 
@@ -44,25 +45,6 @@ const tDetector kDetector{6, 8, 2, 4, 0, 2};  // sensor at (7, 3, 1)
 struct Placement {
   bool georeferenced = false;
   float rotation = 0;
-};
-
-const std::vector<std::string> kFootprintVariables = {
-    "Objects ( )",
-    "Flow u (m/s)",
-    "Flow v (m/s)",
-    "Flow w (m/s)",
-    "Wind Speed (m/s)",
-    "Vapor Flux (g/kg*m/s)",
-    "CO2 Flux (not yet avail) (ug/s)",
-    "Current position of Particles in model( )",
-    "Source location of Particles Vertical Sum ( )",
-    "Source location of Particles 3d ( )",
-    "Concentration footprint Vertical Sum ( )",
-    "Concentration footprint 3d ( )",
-    "wDet/wTakeOff Vertical Avg. ( )",
-    "wDet/wTakeOff footprint 3d ( )",
-    "Flux footprint Vertical Sum ( )",
-    "Flux footprint 3d ( )",
 };
 
 // The outputs of one interval of a run as a run writes them: footprint pair, text output and
@@ -112,12 +94,12 @@ class RunFolder {
       header.Georef_x = 391000.0f;
       header.Georef_y = 5820000.0f;
     }
-    header.nameVars = kFootprintVariables;
-    header.numberVars = static_cast<std::int32_t>(kFootprintVariables.size());
+    header.nameVars = kFootprintVariableNames;
+    header.numberVars = static_cast<std::int32_t>(kFootprintVariableNames.size());
     header.WriteFile(footprintHeader());
 
     const std::size_t layer = kColumns * kRows;
-    std::vector<std::vector<float>> values(kFootprintVariables.size(),
+    std::vector<std::vector<float>> values(kFootprintVariableNames.size(),
                                            std::vector<float>(layer * kLayers, -999.0f));
     for (std::size_t n = 0; n < layer; ++n) values[5][n] = 1.0f;  // every column emits
     for (const Column& column : aColumns) {

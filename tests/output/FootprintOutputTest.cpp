@@ -10,6 +10,7 @@
 #include "modeldata/u_ZDXFile.h"
 #include "platform/DateTime.h"
 #include "platform/IoError.h"
+#include "support/FootprintVariables.h"
 #include "transport/RunFixture.h"
 #include "transport/u_tTraOutFile.h"
 
@@ -19,25 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr float kNoValue = -999.0f;
-
-const std::vector<std::string> kVariableNames = {
-    "Objects ( )",
-    "Flow u (m/s)",
-    "Flow v (m/s)",
-    "Flow w (m/s)",
-    "Wind Speed (m/s)",
-    "Vapor Flux (g/kg*m/s)",
-    "CO2 Flux (not yet avail) (ug/s)",
-    "Current position of Particles in model( )",
-    "Source location of Particles Vertical Sum ( )",
-    "Source location of Particles 3d ( )",
-    "Concentration footprint Vertical Sum ( )",
-    "Concentration footprint 3d ( )",
-    "wDet/wTakeOff Vertical Avg. ( )",
-    "wDet/wTakeOff footprint 3d ( )",
-    "Flux footprint Vertical Sum ( )",
-    "Flux footprint 3d ( )",
-};
 
 enum Variable {
   kObjects = 0,
@@ -220,7 +202,7 @@ TEST(FootprintCells, WithoutArrivalsTheFootprintVariablesHoldNoValueAnywhere) {
   for (int variable = kSourceColumn; variable <= kFlux3d; ++variable) {
     const std::vector<float> values = run.variable(variable);
     EXPECT_TRUE(std::all_of(values.begin(), values.end(), [](float v) { return v == kNoValue; }))
-        << kVariableNames[variable];
+        << kFootprintVariableNames[variable];
   }
   tTraOutFile text;
   text.LoadFromFile((run.dir() / FootprintRun::textOutputName()).string());
@@ -304,7 +286,7 @@ TEST(FootprintFiles, HeaderDescribesTheSixteenVariablesAndTheValuesFileHoldsThem
   // The licence holder is written but never read back.
   const std::string text = test::readFile(run.dir() / "VirtPart_canyon.ZDX");
   EXPECT_NE(text.find("WVB"), std::string::npos);
-  for (const std::string& name : kVariableNames) {
+  for (const std::string& name : kFootprintVariableNames) {
     EXPECT_NE(text.find(name), std::string::npos) << name;
   }
 }

@@ -40,6 +40,10 @@ const t2dAr kStrip = field(10, 3,
                             {5, 1, 0.5 / 7},
                             {6, 1, 0.5 / 7}});
 
+struct StatisticsCase;
+StatisticsCase stripCase(const char* aName, std::optional<double> aRotation,
+                         std::optional<double> aTrueBearing);
+
 struct StatisticsCase {
   const char* name;
   t2dAr values;
@@ -55,6 +59,20 @@ struct StatisticsCase {
 
 void PrintTo(const StatisticsCase& aCase, std::ostream* aOut) {
   *aOut << aCase.name;
+}
+
+StatisticsCase stripCase(const char* aName, std::optional<double> aRotation,
+                         std::optional<double> aTrueBearing) {
+  return {aName,
+          kStrip,
+          boxAround(14, 3),
+          aRotation,
+          270,
+          aTrueBearing,
+          1,
+          {1.4, 4.2, 7, 9.8, 11.2, 12.6},
+          {1, 4, 7},
+          16};
 }
 
 class StatisticsCases : public testing::TestWithParam<StatisticsCase> {};
@@ -104,16 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                        4},
         // Evenly spread over 0 to 14 m: R % lies within R % of 14 m. Every bin holds as much,
         // so the peak is the nearest bin; each cell holds 1/7, so 50 % takes four cells.
-        StatisticsCase{"UniformStrip",
-                       kStrip,
-                       boxAround(14, 3),
-                       std::nullopt,
-                       270,
-                       std::nullopt,
-                       1,
-                       {1.4, 4.2, 7, 9.8, 11.2, 12.6},
-                       {1, 4, 7},
-                       16},
+        stripCase("UniformStrip", std::nullopt, std::nullopt),
         // Cells (0, 0) to (3, 3) along the diagonal, the sensor at the corner (8, 8): each cell
         // spans 2 sqrt(2) m along the south-west direction, together 0 to 8 sqrt(2) m.
         StatisticsCase{
@@ -128,26 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
             {1, 2, 4},
             8},
         // A model area turned 30 degrees clockwise out of north: model west is true 300.
-        StatisticsCase{"RotatedGeoreference",
-                       kStrip,
-                       boxAround(14, 3),
-                       30.0,
-                       270,
-                       300.0,
-                       1,
-                       {1.4, 4.2, 7, 9.8, 11.2, 12.6},
-                       {1, 4, 7},
-                       16},
-        StatisticsCase{"RotationPastNorth",
-                       kStrip,
-                       boxAround(14, 3),
-                       120.0,
-                       270,
-                       30.0,
-                       1,
-                       {1.4, 4.2, 7, 9.8, 11.2, 12.6},
-                       {1, 4, 7},
-                       16},
+        stripCase("RotatedGeoreference", 30.0, 300.0), stripCase("RotationPastNorth", 120.0, 30.0),
         // Negative and non-finite values are no footprint.
         StatisticsCase{
             "NegativeAndNaNCountAsNothing",
