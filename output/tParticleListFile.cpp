@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/AtomicFileWriter.h"
 #include "modeldata/u_ZDXFile.h"
 #include "output/TimeStamp.h"
-#include "platform/AtomicFileWriter.h"
 #include "platform/IoError.h"
 #include "platform/Numbers.h"
 #include "transport/u_tParticleManager.h"

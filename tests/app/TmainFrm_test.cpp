@@ -21,8 +21,8 @@
 #include "app/tLogPanel.h"
 #include "app/u_tGraph.h"
 #include "app/u_tMainFrm.h"
-#include "project/u_tTRAFile.h"
 #include "support/ScratchDir.h"
+#include "project/u_tTRAFile.h"
 
 namespace drovelin::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/CliProcess.h"
-#include "project/u_tTRAFile.h"
 #include "support/ScratchDir.h"
+#include "project/u_tTRAFile.h"
 #include "transport/u_tTraOutFile.h"
 
 namespace drovelin {

@@ -17,8 +17,8 @@
 #include <pugixml.hpp>
 
 #include "cli/CliProcess.h"
-#include "modeldata/u_ZDXFile.h"
 #include "support/ScratchDir.h"
+#include "modeldata/u_ZDXFile.h"
 #include "transport/u_tTraOutFile.h"
 
 namespace drovelin {

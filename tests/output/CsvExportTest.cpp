@@ -4,9 +4,9 @@
 #include <ostream>
 #include <string>
 
+#include "support/ScratchDir.h"
 #include "output/tCsvExport.h"
 #include "platform/IoError.h"
-#include "support/ScratchDir.h"
 
 namespace drovelin {
 namespace {
