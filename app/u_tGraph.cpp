@@ -394,7 +394,7 @@ void TgraphFrm::drawSensorProfile(const tOut2D& aField) {
   fAxisY->setTitleText(QStringLiteral("Integrated value [%]"));
   const tFootprintStatistics statistics = footprintStatistics(fTraOutFile, aField, std::nullopt);
   fAxisX->setTitleText(statistics.upwindBearing
-                           ? QStringLiteral("Distance from the sensor toward %1\u00b0 [m]")
+                           ? QStringLiteral("Distance from the sensor, upwind toward %1\u00b0 [m]")
                                  .arg(*statistics.upwindBearing, 0, 'f', 0)
                            : QStringLiteral("Distance from the sensor [m]"));
   // Kept farthest first, as the offset profile is.

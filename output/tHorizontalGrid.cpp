@@ -39,16 +39,6 @@ tHorizontalGrid tHorizontalGrid::of(const tTraOutFile& aFile) {
   return {aFile.fdx, aFile.fdy};
 }
 
-tHorizontalGrid tHorizontalGrid::of(const TZDXFile& aHeader) {
-  const auto first = [](const std::vector<float>& aWidths, std::int32_t aCount) {
-    const auto count = static_cast<std::size_t>(std::max(aCount, 0));
-    return std::vector<double>(
-        aWidths.begin(),
-        aWidths.begin() + static_cast<std::ptrdiff_t>(std::min(count, aWidths.size())));
-  };
-  return {first(aHeader.sizedx, aHeader.GridsI), first(aHeader.sizedy, aHeader.GridsJ)};
-}
-
 double tHorizontalGrid::smallestWidth() const {
   double smallest = fDx.empty() && fDy.empty() ? 1.0 : INFINITY;
   for (double width : fDx) smallest = std::min(smallest, width);

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "modeldata/u_ZDXFile.h"
 #include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
@@ -20,7 +19,6 @@ class tHorizontalGrid {
   // densities divide by them.
   tHorizontalGrid(std::vector<double> aColumnWidths, std::vector<double> aRowWidths);
   static tHorizontalGrid of(const tTraOutFile& aFile);
-  static tHorizontalGrid of(const TZDXFile& aHeader);
 
   std::int32_t columns() const { return static_cast<std::int32_t>(fDx.size()); }
   std::int32_t rows() const { return static_cast<std::int32_t>(fDy.size()); }
@@ -31,7 +29,6 @@ class tHorizontalGrid {
   double edgeY(std::int32_t j) const { return fEdgesY[static_cast<std::size_t>(j)]; }
   double centreX(std::int32_t i) const { return edgeX(i) + width(i) / 2.0; }
   double centreY(std::int32_t j) const { return edgeY(j) + height(j) / 2.0; }
-  double extentX() const { return fEdgesX.back(); }
   double extentY() const { return fEdgesY.back(); }
   double cellArea(std::int32_t i, std::int32_t j) const { return width(i) * height(j); }
   // The smallest column or row width.
