@@ -141,8 +141,15 @@ class RunFolder {
   fs::path fFolder;
 };
 
-std::string script(const char* aName) {
-  return (fs::path(__FILE__).parent_path() / aName).string();
+// Runs one of the Python checks beside this file with aArgs; it prints "ok" and ends with 0
+// when everything it read back matched.
+CliResult pythonCheck(const ScratchDir& aDir, const char* aScript, std::vector<std::string> aArgs) {
+  aArgs.insert(aArgs.begin(), (fs::path(__FILE__).parent_path() / aScript).string());
+  return test::runProgram(aDir.root(), kPython, aArgs);
+}
+
+json epsgOrNull(const std::optional<int>& aEpsg) {
+  return aEpsg ? json(*aEpsg) : json(nullptr);
 }
 
 struct NetCdfCase {
@@ -181,10 +188,10 @@ TEST_P(NetCdfExport, OpensInXarrayWithTheCoordinatesUnitsAndTotalsOfTheInterval)
                            {"model_time", "2018-06-21 5:50:00 AM"},
                            {"detector_x_min_m", 6},
                            {"detector_z_max_m", 2}}},
-                         {"epsg", c.epsg ? json(*c.epsg) : json(nullptr)},
+                         {"epsg", epsgOrNull(c.epsg)},
                          {"first_centre", c.firstCentre}};
-  const CliResult check = test::runProgram(
-      dir.root(), kPython, {script("netcdf_check.py"), nc, run.textOutput(), expected.dump()});
+  const CliResult check =
+      pythonCheck(dir, "netcdf_check.py", {nc, run.textOutput(), expected.dump()});
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
 }
 
@@ -224,10 +231,9 @@ TEST_P(GisExport, ReadsBackInGdalWithItsCrsPixelsAndSourceAreas) {
       {"rasters", {"avgVaporFlx.tif", "srcLocation.tif", "flxFootprint.tif", "conFootprint.tif"}},
       {"size", {kColumns, kRows}},
       {"geotransform", c.geotransform},
-      {"epsg", c.epsg ? json(*c.epsg) : json(nullptr)},
+      {"epsg", epsgOrNull(c.epsg)},
       {"polygons", c.polygons}};
-  const CliResult check = test::runProgram(
-      dir.root(), kPython, {script("gis_check.py"), dir.path("gis"), expected.dump()});
+  const CliResult check = pythonCheck(dir, "gis_check.py", {dir.path("gis"), expected.dump()});
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
 }
 

@@ -75,6 +75,20 @@ StatisticsCase stripCase(const char* aName, std::optional<double> aRotation,
           16};
 }
 
+// The cell centred 7 m west of the sensor spreads over 6 to 8 m.
+StatisticsCase singleCellCase(const char* aName, t2dAr aValues) {
+  return {aName,
+          std::move(aValues),
+          boxAround(14, 3),
+          std::nullopt,
+          270,
+          std::nullopt,
+          7,
+          {6.2, 6.6, 7, 7.4, 7.6, 7.8},
+          {1, 1, 1},
+          4};
+}
+
 class StatisticsCases : public testing::TestWithParam<StatisticsCase> {};
 
 TEST_P(StatisticsCases, MatchTheFiguresWorkedOutByHand) {
@@ -109,17 +123,7 @@ TEST_P(StatisticsCases, MatchTheFiguresWorkedOutByHand) {
 INSTANTIATE_TEST_SUITE_P(
     FootprintStatistics, StatisticsCases,
     testing::Values(
-        // The cell centred 7 m west of the sensor spreads over 6 to 8 m.
-        StatisticsCase{"SingleCell",
-                       field(10, 3, {{3, 1, 1.0}}),
-                       boxAround(14, 3),
-                       std::nullopt,
-                       270,
-                       std::nullopt,
-                       7,
-                       {6.2, 6.6, 7, 7.4, 7.6, 7.8},
-                       {1, 1, 1},
-                       4},
+        singleCellCase("SingleCell", field(10, 3, {{3, 1, 1.0}})),
         // Evenly spread over 0 to 14 m: R % lies within R % of 14 m. Every bin holds as much,
         // so the peak is the nearest bin; each cell holds 1/7, so 50 % takes four cells.
         stripCase("UniformStrip", std::nullopt, std::nullopt),
@@ -139,18 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A model area turned 30 degrees clockwise out of north: model west is true 300.
         stripCase("RotatedGeoreference", 30.0, 300.0), stripCase("RotationPastNorth", 120.0, 30.0),
         // Negative and non-finite values are no footprint.
-        StatisticsCase{
+        singleCellCase(
             "NegativeAndNaNCountAsNothing",
             field(10, 3,
-                  {{3, 1, 1.0}, {8, 0, -0.5}, {9, 2, std::numeric_limits<double>::quiet_NaN()}}),
-            boxAround(14, 3),
-            std::nullopt,
-            270,
-            std::nullopt,
-            7,
-            {6.2, 6.6, 7, 7.4, 7.6, 7.8},
-            {1, 1, 1},
-            4}),
+                  {{3, 1, 1.0}, {8, 0, -0.5}, {9, 2, std::numeric_limits<double>::quiet_NaN()}}))),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FootprintStatistics, AnAllZeroFootprintHasNoDirectionPeakOrSourceArea) {
