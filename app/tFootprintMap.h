@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "output/tGeoreference.h"
 #include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
@@ -24,5 +25,18 @@ struct tMapCell {
 // red 255 f / V and green 255 (1 - f / V), rounded halves to even, V being the field's largest
 // value. Throws std::invalid_argument when the field does not match the grid.
 std::vector<tMapCell> footprintMapCells(const tTraOutFile& aFile, const tOut2D& aField);
+
+// The colour of a cell holding aShare (0 to 1) of the field's largest value.
+tMapCell mapColour(double aShare);
+
+// The cells of aField without a positive value, told apart by what they are: columns without
+// an emitter cell (where the text output's "avgVaporFlx" is 0) and emitter columns that received
+// nothing. Lower corners as in footprintMapCells; without an "avgVaporFlx" field every column
+// counts as emitting.
+struct tMapBackground {
+  std::vector<tPlanePoint> nonEmitters;
+  std::vector<tPlanePoint> emptyEmitters;
+};
+tMapBackground footprintMapBackground(const tTraOutFile& aFile, const tOut2D& aField);
 
 }  // namespace drovelin

@@ -1,8 +1,12 @@
 #include "app/tWindowDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QMessageBox>
+#include <QSpinBox>
 
 namespace drovelin {
 
@@ -48,6 +52,30 @@ std::optional<QString> tQtDialogs::existingFolder(QWidget* aParent, const QStrin
   dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QSize> tQtDialogs::imageSize(QWidget* aParent, const QString& aTitle,
+                                           QSize aProposed) {
+  constexpr int kLargestSide = 20000;  // pixels; larger pictures exhaust memory, not the chart
+  QDialog dialog(aParent);
+  dialog.setWindowTitle(aTitle);
+  auto* form = new QFormLayout(&dialog);
+  const auto side = [&](const QString& aLabel, int aValue) {
+    auto* box = new QSpinBox(&dialog);
+    box->setRange(16, kLargestSide);
+    box->setValue(aValue);
+    box->setSuffix(QStringLiteral(" px"));
+    form->addRow(aLabel, box);
+    return box;
+  };
+  QSpinBox* width = side(QStringLiteral("Width:"), aProposed.width());
+  QSpinBox* height = side(QStringLiteral("Height:"), aProposed.height());
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return QSize(width->value(), height->value());
 }
 
 void tQtDialogs::information(QWidget* aParent, const QString& aText) {

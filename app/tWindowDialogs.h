@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -36,6 +37,9 @@ class tWindowDialogs {
   virtual std::optional<tChosenFile> saveFile(QWidget* aParent, const QString& aTitle,
                                               const QList<tFileFilter>& aFilters) = 0;
   virtual std::optional<QString> existingFolder(QWidget* aParent, const QString& aTitle) = 0;
+  // Width and height in pixels of a picture, starting from aProposed.
+  virtual std::optional<QSize> imageSize(QWidget* aParent, const QString& aTitle,
+                                         QSize aProposed) = 0;
 
   // A modal message with an OK button.
   virtual void information(QWidget* aParent, const QString& aText) = 0;
@@ -50,6 +54,7 @@ class tQtDialogs final : public tWindowDialogs {
   std::optional<tChosenFile> saveFile(QWidget* aParent, const QString& aTitle,
                                       const QList<tFileFilter>& aFilters) override;
   std::optional<QString> existingFolder(QWidget* aParent, const QString& aTitle) override;
+  std::optional<QSize> imageSize(QWidget* aParent, const QString& aTitle, QSize aProposed) override;
   void information(QWidget* aParent, const QString& aText) override;
   void error(QWidget* aParent, const QString& aText) override;
 };

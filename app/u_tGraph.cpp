@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -9,11 +10,14 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageWriter>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainter>
 #include <QScatterSeries>
+#include <QScopedValueRollback>
 #include <QShowEvent>
+#include <QSvgGenerator>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -22,14 +26,19 @@
 #include <filesystem>
 #include <limits>
 
+#include "app/tColourScale.h"
 #include "app/tFootprintMap.h"
 #include "app/tRibbonPager.h"
 #include "app/tToolIcons.h"
 #include "app/tWindowDialogs.h"
 #include "app/tWindowParts.h"
 #include "output/tCsvExport.h"
+#include "output/tFootprintStatistics.h"
+#include "output/tHorizontalGrid.h"
+#include "output/tSourceAreas.h"
 #include "platform/FormatSettings.h"
 #include "platform/Numbers.h"
+#include "platform/TextFile.h"
 
 namespace drovelin {
 
@@ -38,14 +47,20 @@ namespace {
 const QString kChartFontFamily = QStringLiteral("Arial Narrow");
 constexpr int kTitlePixelSize = 21;
 constexpr int kAxisTitlePixelSize = 16;
+constexpr int kLegendPixelSize = 12;
 constexpr double kOffsetMaximum = 99999999999.0;
 constexpr double kSmallestCellWidth = 1e-6;  // m
 
 const QList<tFileFilter> kOutputFilters = {
     {QStringLiteral("Drovelin text output"), {QStringLiteral("*.xml")}}};
-const QList<tFileFilter> kChartFilters = {{QStringLiteral("Bitmap"), {QStringLiteral("*.bmp")}},
-                                          {QStringLiteral("PNG image"), {QStringLiteral("*.png")}}};
-const QStringList kChartExtensions = {QStringLiteral(".bmp"), QStringLiteral(".png")};
+const QList<tFileFilter> kChartFilters = {
+    {QStringLiteral("Bitmap"), {QStringLiteral("*.bmp")}},
+    {QStringLiteral("PNG image"), {QStringLiteral("*.png")}},
+    {QStringLiteral("SVG drawing"), {QStringLiteral("*.svg")}}};
+const QStringList kChartExtensions = {QStringLiteral(".bmp"), QStringLiteral(".png"),
+                                      QStringLiteral(".svg")};
+const QColor kNonEmitterColour(176, 176, 176);
+const QColor kEmptyEmitterColour(255, 246, 214);
 
 QFont chartFont(int aPixelSize, bool aBold) {
   QFont font(kChartFontFamily);
@@ -170,9 +185,9 @@ QWidget* TgraphFrm::createLeftPanel() {
   addCaption(QStringLiteral("Select axis for integration:"));
   cb_axis = new QComboBox(panel);
   cb_axis->setObjectName(QStringLiteral("cb_axis"));
-  cb_axis->addItems({QStringLiteral("integrate over x-Axis"),
-                     QStringLiteral("integrate over y-Axis"),
-                     QStringLiteral("integrate over z-Axis")});
+  cb_axis->addItems(
+      {QStringLiteral("integrate over x-Axis"), QStringLiteral("integrate over y-Axis"),
+       QStringLiteral("integrate over z-Axis"), QStringLiteral("distance from the sensor")});
   cb_axis->setCurrentIndex(-1);
   column->addWidget(cb_axis);
 
@@ -193,6 +208,9 @@ QChartView* TgraphFrm::createChart() {
   fChart->setTitleFont(chartFont(kTitlePixelSize, true));
   fChart->setTitleBrush(Qt::black);
   fChart->legend()->hide();
+  fChart->legend()->setAlignment(Qt::AlignBottom);
+  fChart->legend()->setFont(chartFont(kLegendPixelSize, false));
+  fBaseMargins = fChart->margins();
 
   fAxisX = new QValueAxis(fChart);
   fAxisY = new QValueAxis(fChart);
@@ -204,20 +222,55 @@ QChartView* TgraphFrm::createChart() {
   }
   fChart->addAxis(fAxisX, Qt::AlignBottom);
   fChart->addAxis(fAxisY, Qt::AlignLeft);
+  fCellAxisX = new QValueAxis(fChart);
+  fCellAxisY = new QValueAxis(fChart);
+  fChart->addAxis(fCellAxisX, Qt::AlignTop);
+  fChart->addAxis(fCellAxisY, Qt::AlignRight);
+  fCellAxisX->setVisible(false);
+  fCellAxisY->setVisible(false);
+
+  const auto cellLayer = [this](const char* aName, const QString& aLegend, const QColor& aColour) {
+    auto* series = new QScatterSeries(fChart);
+    series->setObjectName(QString::fromLatin1(aName));
+    series->setName(aLegend);
+    series->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    series->setColor(aColour);
+    series->setBorderColor(Qt::transparent);
+    fChart->addSeries(series);
+    series->attachAxis(fCellAxisX);
+    series->attachAxis(fCellAxisY);
+    return series;
+  };
+  // Added first, so drawn first: the footprint's cells lie over them.
+  fNonEmitters = cellLayer("nonEmitters", QStringLiteral("no emitter"), kNonEmitterColour);
+  fEmptyEmitters = cellLayer("emptyEmitters", QStringLiteral("emitter, none"), kEmptyEmitterColour);
+  fSeries2 = cellLayer("Series2", QString(), Qt::transparent);
 
   fSeries1 = new QLineSeries(fChart);
   fSeries1->setObjectName(QStringLiteral("Series1"));
   fSeries1->setColor(Qt::blue);
   fSeries1->setPointsVisible(true);
-  fSeries2 = new QScatterSeries(fChart);
-  fSeries2->setObjectName(QStringLiteral("Series2"));
-  fSeries2->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-  fSeries2->setBorderColor(Qt::transparent);
-  for (QXYSeries* series : {static_cast<QXYSeries*>(fSeries1), static_cast<QXYSeries*>(fSeries2)}) {
-    fChart->addSeries(series);
-    series->attachAxis(fAxisX);
-    series->attachAxis(fAxisY);
+  fChart->addSeries(fSeries1);
+  fSeries1->attachAxis(fAxisX);
+  fSeries1->attachAxis(fAxisY);
+
+  fSensor = new QScatterSeries(fChart);
+  fSensor->setObjectName(QStringLiteral("sensor"));
+  fSensor->setName(QStringLiteral("sensor"));
+  fSensor->setMarkerShape(QScatterSeries::MarkerShapeStar);
+  fSensor->setMarkerSize(18.0);
+  fSensor->setColor(Qt::black);
+  fSensor->setBorderColor(Qt::white);
+  fChart->addSeries(fSensor);
+  fSensor->attachAxis(fAxisX);
+  fSensor->attachAxis(fAxisY);
+  for (QAbstractSeries* series :
+       {static_cast<QAbstractSeries*>(fSeries1), static_cast<QAbstractSeries*>(fSeries2)}) {
+    for (QLegendMarker* marker : fChart->legend()->markers(series)) marker->setVisible(false);
   }
+
+  fColourScale = new tColourScale(fChart);
+  fColourScale->setVisible(false);
   connect(fChart, &QChart::plotAreaChanged, this, [this] { fitAxesToMap(); });
 
   fChartView = new QChartView(fChart, this);
@@ -275,6 +328,21 @@ void TgraphFrm::a_openExecute() {
 void TgraphFrm::clearSeries() {
   fSeries1->clear();
   fSeries2->clear();
+  fNonEmitters->clear();
+  fEmptyEmitters->clear();
+  fSensor->clear();
+  for (QLineSeries* outline : fOutlines) {
+    fChart->removeSeries(outline);
+    delete outline;
+  }
+  fOutlines.clear();
+  showMapLayers(false);
+}
+
+void TgraphFrm::showMapLayers(bool aShow) {
+  fColourScale->setVisible(aShow);
+  fChart->legend()->setVisible(aShow);
+  if (!aShow) fChart->setMargins(fBaseMargins);
 }
 
 void TgraphFrm::a_redrawExecute() {
@@ -297,6 +365,9 @@ void TgraphFrm::a_redrawExecute() {
       case IntegrateOverZ:
         drawMap(field);
         break;
+      case DistanceFromSensor:
+        drawSensorProfile(field);
+        break;
       default:
         break;
     }
@@ -314,9 +385,29 @@ void TgraphFrm::drawProfile(const tOut2D& aField, tIntegrationAxis aAxis) {
                            ? QStringLiteral("Distance in x-Direction [m]")
                            : QStringLiteral("Distance in y-Direction [m]"));
   fIntegratedProfile = integratedFootprintProfile(fTraOutFile, aField, aAxis, se_offset->value());
-  // The profile comes farthest first; the line keeps its points in ascending distance.
+  showProfile(fIntegratedProfile);
+}
+
+// Integrated across the upwind direction, the distances run from the sensor itself, so the
+// profile needs no offset, whatever the wind direction.
+void TgraphFrm::drawSensorProfile(const tOut2D& aField) {
+  fAxisY->setTitleText(QStringLiteral("Integrated value [%]"));
+  const tFootprintStatistics statistics = footprintStatistics(fTraOutFile, aField, std::nullopt);
+  fAxisX->setTitleText(statistics.upwindBearing
+                           ? QStringLiteral("Distance from the sensor, upwind toward %1\u00b0 [m]")
+                                 .arg(*statistics.upwindBearing, 0, 'f', 0)
+                           : QStringLiteral("Distance from the sensor [m]"));
+  // Kept farthest first, as the offset profile is.
+  for (auto bin = statistics.profile.rbegin(); bin != statistics.profile.rend(); ++bin) {
+    fIntegratedProfile.push_back({bin->distance, 100.0 * bin->share});
+  }
+  showProfile(fIntegratedProfile);
+}
+
+// The line keeps its points in ascending distance; profiles come farthest first.
+void TgraphFrm::showProfile(const std::vector<tProfilePoint>& aNearestLast) {
   QList<QPointF> points;
-  for (auto point = fIntegratedProfile.rbegin(); point != fIntegratedProfile.rend(); ++point) {
+  for (auto point = aNearestLast.rbegin(); point != aNearestLast.rend(); ++point) {
     points.append({point->distance, point->percent});
   }
   fSeries1->replace(points);
@@ -335,14 +426,63 @@ void TgraphFrm::drawMap(const tOut2D& aField) {
   }
   fSeries2->replace(points);
   fSeries2->setPointsConfiguration(colours);
-  if (points.isEmpty()) return;
+  if (fTraOutFile.fdx.empty() || fTraOutFile.fdy.empty()) return;
+  drawMapLayers(aField);
   fMapCellWidth = std::max(fTraOutFile.fdx[0], kSmallestCellWidth);
-  QRectF extent;
-  for (const QPointF& point : points) {
-    extent |= QRectF(point.x() - fMapCellWidth / 2.0, point.y() - fMapCellWidth / 2.0,
-                     fMapCellWidth, fMapCellWidth);
+  fMapExtent =
+      QRectF(0.0, 0.0, fTraOutFile.fII * fTraOutFile.fdx[0], fTraOutFile.fJJ * fTraOutFile.fdy[0]);
+  showMapLayers(true);
+}
+
+// What the cells alone do not tell: which columns cannot emit, where the sensor stands, where
+// the source areas lie, and what the colours mean.
+void TgraphFrm::drawMapLayers(const tOut2D& aField) {
+  const tMapBackground background = footprintMapBackground(fTraOutFile, aField);
+  const auto corners = [](const std::vector<tPlanePoint>& aCells) {
+    QList<QPointF> points;
+    for (const tPlanePoint& cell : aCells) points.append({cell.x, cell.y});
+    return points;
+  };
+  fNonEmitters->replace(corners(background.nonEmitters));
+  fEmptyEmitters->replace(corners(background.emptyEmitters));
+  const tDetector& box = fTraOutFile.fDetector;
+  fSensor->replace({{(box.xMin + box.xMax) / 2.0, (box.yMin + box.yMax) / 2.0}});
+  double largest = 0.0;
+  for (const auto& column : aField.fData) {
+    for (double value : column) largest = std::max(largest, value);
   }
-  fMapExtent = extent;
+  fColourScale->setRange(largest, QString::fromStdString(aField.fName));
+  drawSourceAreaOutlines(aField);
+}
+
+void TgraphFrm::drawSourceAreaOutlines(const tOut2D& aField) {
+  // The map draws the grid as equidistant with its first widths, and so do its outlines.
+  const tHorizontalGrid grid(std::vector<double>(fTraOutFile.fdx.size(), fTraOutFile.fdx[0]),
+                             std::vector<double>(fTraOutFile.fdy.size(), fTraOutFile.fdy[0]));
+  const tDetector& box = fTraOutFile.fDetector;
+  const tSourceAreas areas(grid, aField.fData,
+                           {(box.xMin + box.xMax) / 2.0, (box.yMin + box.yMax) / 2.0});
+  for (const tSourceAreaOutline& outline : areas.outlines(grid, kOutlinedLevels)) {
+    QPen pen(Qt::black, outline.percent == kOutlinedLevels[0] ? 2.5 : 1.5);
+    if (outline.percent != kOutlinedLevels[0]) pen.setStyle(Qt::DashLine);
+    bool named = false;
+    for (const tPolygon& polygon : outline.polygons) {
+      std::vector<const tRing*> rings{&polygon.outer};
+      for (const tRing& hole : polygon.holes) rings.push_back(&hole);
+      for (const tRing* ring : rings) {
+        auto* line = new QLineSeries(fChart);
+        for (const tPlanePoint& point : *ring) line->append(point.x, point.y);
+        line->setPen(pen);
+        line->setName(QStringLiteral("%1 % area").arg(outline.percent));
+        fChart->addSeries(line);
+        line->attachAxis(fAxisX);
+        line->attachAxis(fAxisY);
+        for (QLegendMarker* marker : fChart->legend()->markers(line)) marker->setVisible(!named);
+        named = true;
+        fOutlines.append(line);
+      }
+    }
+  }
 }
 
 void TgraphFrm::fitAxesToProfile() {
@@ -359,31 +499,90 @@ void TgraphFrm::fitAxesToProfile() {
   setAxisRange(fAxisY, 0.0, yHigh);
 }
 
-// The map is drawn to scale, one metre as long on both axes, and each marker covers its cell.
+// The map is drawn to scale, one metre as long on both axes, with the axes ending at the grid:
+// the chart's margins take up what the plot area has to spare along one axis, and room for the
+// colour scale on the right. Changing the margins lays the chart out again, which comes back
+// here and finds the margins right.
 void TgraphFrm::fitAxesToMap() {
-  const QRectF area = fChart->plotArea();
-  if (fMapExtent.isEmpty() || area.width() < 1.0 || area.height() < 1.0) return;
-  const double metresPerPixel =
-      std::max(fMapExtent.width() / area.width(), fMapExtent.height() / area.height());
-  const double width = metresPerPixel * area.width();
-  const double height = metresPerPixel * area.height();
-  const double step = niceStep(std::max(width, height) / 8.0);
-  const QPointF centre = fMapExtent.center();
+  if (fMapExtent.isEmpty()) return;
+  const double step = niceStep(std::max(fMapExtent.width(), fMapExtent.height()) / 8.0);
   for (QValueAxis* axis : {fAxisX, fAxisY}) {
     axis->setTickType(QValueAxis::TicksDynamic);
     axis->setTickAnchor(0.0);
     axis->setTickInterval(step);
   }
-  fAxisX->setRange(centre.x() - width / 2.0, centre.x() + width / 2.0);
-  fAxisY->setRange(centre.y() - height / 2.0, centre.y() + height / 2.0);
+  fAxisX->setRange(fMapExtent.left(), fMapExtent.right());
+  fAxisY->setRange(fMapExtent.top(), fMapExtent.bottom());
+  const double halfX = fTraOutFile.fdx.empty() ? 0.0 : fTraOutFile.fdx[0] / 2.0;
+  const double halfY = fTraOutFile.fdy.empty() ? 0.0 : fTraOutFile.fdy[0] / 2.0;
+  fCellAxisX->setRange(fMapExtent.left() - halfX, fMapExtent.right() - halfX);
+  fCellAxisY->setRange(fMapExtent.top() - halfY, fMapExtent.bottom() - halfY);
+
+  const QRectF area = fChart->plotArea();
+  if (fFittingMap || area.width() < 1.0 || area.height() < 1.0) return;
+  // New margins lay the chart out again at once, which signals a new plot area.
+  const QScopedValueRollback<bool> fitting(fFittingMap, true);
+  const QMargins current = fChart->margins();
+  const QMargins base = fBaseMargins + QMargins(0, 0, tColourScale::kRoom, 0);
+  // What the axes, titles and legend take besides the margins stays as it is.
+  const QSizeF chart = fChart->size();
+  const double usedX = chart.width() - current.left() - current.right() - area.width();
+  const double usedY = chart.height() - current.top() - current.bottom() - area.height();
+  const QSizeF room(chart.width() - base.left() - base.right() - usedX,
+                    chart.height() - base.top() - base.bottom() - usedY);
+  const double pixelsPerMetre =
+      std::min(room.width() / fMapExtent.width(), room.height() / fMapExtent.height());
+  if (pixelsPerMetre <= 0.0) return;
+  const int spareX = static_cast<int>((room.width() - pixelsPerMetre * fMapExtent.width()) / 2.0);
+  const int spareY = static_cast<int>((room.height() - pixelsPerMetre * fMapExtent.height()) / 2.0);
+  const QMargins fitted = base + QMargins(spareX, spareY, spareX, spareY);
+  const QMargins change = fitted - current;
+  if (std::max({std::abs(change.left()), std::abs(change.top()), std::abs(change.right()),
+                std::abs(change.bottom())}) > 1) {
+    fChart->setMargins(fitted);
+  }
   // One pixel more closes the hairline gaps between neighbouring cells.
-  fSeries2->setMarkerSize(fMapCellWidth / metresPerPixel + 1.0);
+  for (QScatterSeries* cells : {fSeries2, fNonEmitters, fEmptyEmitters}) {
+    cells->setMarkerSize(fMapCellWidth * pixelsPerMetre + 1.0);
+  }
+  fColourScale->place(fChart->plotArea());
 }
 
 QString TgraphFrm::chartImageFileName(const QString& aChosen, const QString& aDefaultExtension) {
-  const QByteArray suffix = QFileInfo(aChosen).suffix().toLower().toLatin1();
-  if (!suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix)) return aChosen;
+  const QString suffix = QFileInfo(aChosen).suffix().toLower();
+  if (!suffix.isEmpty() && kChartExtensions.contains(QLatin1Char('.') + suffix)) return aChosen;
   return aChosen + aDefaultExtension;
+}
+
+QByteArray TgraphFrm::chartPicture(QSize aSize, const QString& aFormat) {
+  // The chart as shown, scaled to the chosen size with its proportions kept: fonts, lines and
+  // markers grow with it, as on a finer screen, and a picture of other proportions gets white
+  // bands beside it.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  const QRectF target(QPointF(0.0, 0.0), QSizeF(aSize));
+  const QRectF source = fChart->mapRectToScene(fChart->rect());
+  if (aFormat == QStringLiteral("svg")) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(aSize);
+    svg.setViewBox(target);
+    svg.setTitle(fChart->title());
+    QPainter painter(&svg);
+    painter.fillRect(target, Qt::white);
+    fChart->scene()->render(&painter, target, source);
+  } else {
+    QImage image(aSize, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      fChart->scene()->render(&painter, target, source);
+    }
+    image.save(&buffer, aFormat.toUpper().toLatin1().constData());
+  }
+  return bytes;
 }
 
 void TgraphFrm::a_saveExecute() {
@@ -392,9 +591,20 @@ void TgraphFrm::a_saveExecute() {
   const QString extension =
       kChartExtensions.value(chosen->filterIndex, kChartExtensions.constFirst());
   const QString fileName = chartImageFileName(chosen->fileName, extension);
-  if (!fChartView->grab().save(fileName)) {
+  // A window that was never shown has not yet given its chart the size it would show.
+  layout()->activate();
+  centralWidget()->layout()->activate();
+  const auto size = fDialogs.imageSize(this, QStringLiteral("Picture size"), fChartView->size());
+  if (!size) return;
+  const QByteArray picture = chartPicture(*size, QFileInfo(fileName).suffix().toLower());
+  if (picture.isEmpty()) {
     fDialogs.error(this, QStringLiteral("The chart could not be saved as \"%1\".").arg(fileName));
+    return;
   }
+  showingErrors(fDialogs, this, [&] {
+    platform::writeFileAtomically(fileName.toStdString(),
+                                  std::string_view(picture.constData(), picture.size()));
+  });
 }
 
 void TgraphFrm::a_ExportCSVExecute() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QMargins>
 #include <QRectF>
 #include <QString>
 #include <vector>
@@ -20,12 +22,15 @@ class QValueAxis;
 
 namespace drovelin {
 
+class tColourScale;
 class tWindowDialogs;
 
 // The results window: opens a text output of a run, lists its fields and shows its detector
 // box, and plots one field, either as the footprint integrated across x or y against the
-// distance from the sensor, or as a map of its cells coloured by value. It also saves the chart
-// as a picture and exports every field as a CSV table.
+// distance from the sensor (with a sensor offset, or measured from the sensor along the upwind
+// direction), or as a map of its cells coloured by value. The map shows its colour scale, the
+// sensor, the columns that do not emit, and the 50 % and 80 % source areas. It also saves the
+// chart as a picture (BMP, PNG or SVG, at a chosen size) and exports every field as a CSV table.
 class TgraphFrm final : public QMainWindow {
   Q_OBJECT
 
@@ -34,7 +39,14 @@ class TgraphFrm final : public QMainWindow {
   static constexpr int kClientWidth = 870;
   static constexpr int kClientHeight = 537;
   static constexpr int kLeftPanelWidth = 179;
-  enum AxisItem { IntegrateOverX = 0, IntegrateOverY = 1, IntegrateOverZ = 2 };
+  enum AxisItem {
+    IntegrateOverX = 0,
+    IntegrateOverY = 1,
+    IntegrateOverZ = 2,
+    DistanceFromSensor = 3
+  };
+  // The source areas the map outlines, in percent of the footprint.
+  static constexpr int kOutlinedLevels[] = {50, 80};
 
   explicit TgraphFrm(tWindowDialogs& aDialogs, QWidget* aParent = nullptr);
 
@@ -45,9 +57,11 @@ class TgraphFrm final : public QMainWindow {
   // Fills the detector labels and the output list from the loaded text output.
   void updateGUI();
 
-  // The name a chart picture is written to: aChosen as it is when it already ends in an image
-  // type the toolkit writes, else with aDefaultExtension (".bmp" or ".png") appended.
+  // The name a chart picture is written to: aChosen as it is when it already ends in a picture
+  // type the window writes, else with aDefaultExtension (".bmp", ".png" or ".svg") appended.
   static QString chartImageFileName(const QString& aChosen, const QString& aDefaultExtension);
+  // The chart drawn at aSize as a picture of aFormat ("bmp", "png" or "svg").
+  QByteArray chartPicture(QSize aSize, const QString& aFormat);
 
   const tTraOutFile& traOutFile() const { return fTraOutFile; }
   // The points of the last profile drawn across x or y, farthest first.
@@ -55,6 +69,13 @@ class TgraphFrm final : public QMainWindow {
   QChart* Chart1() const { return fChart; }
   QLineSeries* Series1() const { return fSeries1; }
   QScatterSeries* Series2() const { return fSeries2; }
+  // The map's other layers: columns without emitters, emitting columns that received nothing,
+  // the sensor, and the outlines of the source areas (one line per ring).
+  QScatterSeries* nonEmitterCells() const { return fNonEmitters; }
+  QScatterSeries* emptyEmitterCells() const { return fEmptyEmitters; }
+  QScatterSeries* sensorMark() const { return fSensor; }
+  const QList<QLineSeries*>& sourceAreaOutlines() const { return fOutlines; }
+  const tColourScale* colourScale() const { return fColourScale; }
 
  protected:
   void showEvent(QShowEvent* aEvent) override;
@@ -66,15 +87,22 @@ class TgraphFrm final : public QMainWindow {
   void updateActionStates();
   void clearSeries();
   void drawProfile(const tOut2D& aField, tIntegrationAxis aAxis);
+  void drawSensorProfile(const tOut2D& aField);
+  void showProfile(const std::vector<tProfilePoint>& aNearestLast);
   void drawMap(const tOut2D& aField);
+  void drawMapLayers(const tOut2D& aField);
+  void drawSourceAreaOutlines(const tOut2D& aField);
+  void showMapLayers(bool aShow);
   void fitAxesToProfile();
   void fitAxesToMap();
 
   tWindowDialogs& fDialogs;
   tTraOutFile fTraOutFile;
   std::vector<tProfilePoint> fIntegratedProfile;
-  QRectF fMapExtent;  // metres covered by the cells of the map shown; empty without a map
+  QRectF fMapExtent;  // metres covered by the grid of the map shown; empty without a map
   double fMapCellWidth = 0.0;
+  QMargins fBaseMargins;  // the chart's margins outside the map
+  bool fFittingMap = false;
 
   QAction* a_open;
   QAction* a_save;
@@ -93,8 +121,17 @@ class TgraphFrm final : public QMainWindow {
   QChart* fChart;
   QLineSeries* fSeries1;
   QScatterSeries* fSeries2;
+  QScatterSeries* fNonEmitters;
+  QScatterSeries* fEmptyEmitters;
+  QScatterSeries* fSensor;
+  QList<QLineSeries*> fOutlines;
+  tColourScale* fColourScale;
   QValueAxis* fAxisX;
   QValueAxis* fAxisY;
+  // The cell layers hold each cell's lower corner, and a marker is drawn centred on its point;
+  // these hidden axes run half a cell behind the visible ones, so each marker covers its cell.
+  QValueAxis* fCellAxisX;
+  QValueAxis* fCellAxisY;
 };
 
 }  // namespace drovelin

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/CommandError.h"
+#include "cli/FileChecks.h"
 #include "cli/TextOutputFile.h"
 #include "output/tCsvExport.h"
 
@@ -15,15 +16,18 @@ namespace {
 struct ExportCsvOptions {
   std::string outputFile;
   std::string folder;
+  bool longForm = false;
 };
 
 void runExportCsv(const ExportCsvOptions& options) {
-  const tTraOutFile output = loadTextOutput(options.outputFile);
-  std::error_code error;
-  std::filesystem::create_directories(options.folder, error);
-  if (error)
-    throw CommandError("cannot create the folder " + options.folder + ": " + error.message());
-  tCsvExport::writeTables(output, options.folder);
+  const auto [output, placement] = loadPlacedTextOutput(options.outputFile);
+  createFolder(options.folder);
+  if (options.longForm) {
+    tCsvExport::writeLongTables(output, placement, options.folder);
+    std::cout << "Coordinates: " << placement.description() << '\n';
+  } else {
+    tCsvExport::writeTables(output, options.folder);
+  }
   for (const tOut2D& field : output.fOutList) {
     std::cout << tCsvExport::tableFileName(options.folder, field).string() << '\n';
   }
@@ -41,6 +45,9 @@ void addExportCsvCommand(CLI::App& app) {
       ->required();
   command->add_option("DIR", options->folder, "folder for the tables (created when missing)")
       ->required();
+  command->add_flag("--long", options->longForm,
+                    "one line per cell instead: x_m,y_m,value with a header line, plus "
+                    "easting,northing when the model is georeferenced");
   command->callback([options] { runExportCsv(*options); });
 }
 

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "cli/CommandError.h"
-#include "platform/AsciiCase.h"
 #include "modeldata/FileNames.h"
+#include "platform/AsciiCase.h"
 
 namespace drovelin::cli {
 
@@ -19,6 +19,12 @@ std::string whyUnreadable(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::strerror(errno);
   return {};
+}
+
+void createFolder(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error) throw CommandError("cannot create the folder " + path + ": " + error.message());
 }
 
 void requireExtension(const std::string& path, const std::string& extension) {

@@ -9,6 +9,10 @@ namespace drovelin::cli {
 // failure into words.
 std::string whyUnreadable(const std::string& path);
 
+// Creates the folder `path` with its parents unless it exists; throws CommandError saying why
+// it cannot.
+void createFolder(const std::string& path);
+
 // Throws CommandError unless `path` ends in `extension`, letter case ignored.
 void requireExtension(const std::string& path, const std::string& extension);
 

@@ -3,9 +3,12 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "cli/CommandError.h"
 #include "cli/TextOutputFile.h"
 #include "output/tFootprintProfile.h"
+#include "output/tFootprintStatistics.h"
 #include "platform/Numbers.h"
 
 namespace drovelin::cli {
@@ -16,21 +19,54 @@ struct ProfileOptions {
   std::string outputFile;
   std::string field;
   tIntegrationAxis axis = tIntegrationAxis::x;
+  CLI::Option* axisOption = nullptr;
   double offset = 0.0;
+  bool fromSensor = false;
 };
 
-void runProfile(const ProfileOptions& options) {
-  const tTraOutFile output = loadTextOutput(options.outputFile);
-  const tOut2D& field = findField(output, options.field);
+std::string offsetProfile(const tTraOutFile& aOutput, const tOut2D& aField,
+                          const ProfileOptions& aOptions) {
   const std::vector<tProfilePoint> points =
-      integratedFootprintProfile(output, field, options.axis, options.offset);
+      integratedFootprintProfile(aOutput, aField, aOptions.axis, aOptions.offset);
   // The profile comes farthest first; a plot reads it along growing distance.
   std::string text = "distance_m,percent\n";
   for (auto point = points.rbegin(); point != points.rend(); ++point) {
     text += platform::formatGeneral(point->distance) + "," +
             platform::formatGeneral(point->percent) + "\n";
   }
-  std::cout << text;
+  return text;
+}
+
+std::string sensorProfile(const tTraOutFile& aOutput, const tOut2D& aField) {
+  const tFootprintStatistics statistics = footprintStatistics(aOutput, aField, std::nullopt);
+  if (statistics.empty()) {
+    throw CommandError("the field \"" + aField.fName +
+                       "\" is zero everywhere: there is no upwind direction to follow");
+  }
+  if (!statistics.upwindBearing) {
+    throw CommandError("the footprint of \"" + aField.fName +
+                       "\" is centred on the sensor: there is no upwind direction to follow");
+  }
+  std::string text = "distance_m,percent,cumulative_percent\n";
+  double cumulative = 0.0;
+  for (const tUpwindBin& bin : statistics.profile) {
+    cumulative += bin.share;
+    // Millimetres are plenty, and spare the reader rounding noise of the direction.
+    text += platform::formatFixed(bin.distance, 3) + "," +
+            platform::formatGeneral(100.0 * bin.share) + "," +
+            platform::formatGeneral(100.0 * cumulative) + "\n";
+  }
+  return text;
+}
+
+void runProfile(const ProfileOptions& options) {
+  if (!options.fromSensor && options.axisOption->count() == 0) {
+    throw CommandError("profile needs --axis x|y, or --from-sensor");
+  }
+  const tTraOutFile output = loadTextOutput(options.outputFile);
+  const tOut2D& field = findField(output, options.field);
+  std::cout << (options.fromSensor ? sensorProfile(output, field)
+                                   : offsetProfile(output, field, options));
 }
 
 }  // namespace
@@ -46,16 +82,25 @@ void addProfileCommand(CLI::App& app) {
   command->add_option("--field", options->field, "field name, e.g. flxFootprint")->required();
   const std::map<std::string, tIntegrationAxis> axes{{"x", tIntegrationAxis::x},
                                                      {"y", tIntegrationAxis::y}};
+  options->axisOption =
+      command
+          ->add_option("--axis", options->axis,
+                       "x: integrate over x, profile along x; y: integrate over y, profile along y")
+          ->transform(CLI::CheckedTransformer(axes, CLI::ignore_case));
+  CLI::Option* offset =
+      command
+          ->add_option(
+              "--offset", options->offset,
+              "sensor offset, m: every distance moves this much closer, nearer cells drop out")
+          ->check(CLI::NonNegativeNumber)
+          ->capture_default_str();
   command
-      ->add_option("--axis", options->axis,
-                   "x: integrate over x, profile along x; y: integrate over y, profile along y")
-      ->required()
-      ->transform(CLI::CheckedTransformer(axes, CLI::ignore_case));
-  command
-      ->add_option("--offset", options->offset,
-                   "sensor offset, m: every distance moves this much closer, nearer cells drop out")
-      ->check(CLI::NonNegativeNumber)
-      ->capture_default_str();
+      ->add_flag("--from-sensor", options->fromSensor,
+                 "integrate across the upwind direction instead (from the sensor toward the "
+                 "footprint's centroid, whatever the wind): distance_m from the sensor (negative "
+                 "downwind), percent per bin of one cell width, cumulative_percent")
+      ->excludes(options->axisOption)
+      ->excludes(offset);
   command->callback([options] { runProfile(*options); });
 }
 

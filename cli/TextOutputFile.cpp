@@ -2,6 +2,7 @@
 
 #include "cli/CommandError.h"
 #include "cli/FileChecks.h"
+#include "output/tIntervalFiles.h"
 #include "platform/AsciiCase.h"
 #include "platform/IoError.h"
 
@@ -18,6 +19,10 @@ tTraOutFile loadTextOutput(const std::string& path) {
     throw CommandError(error.what());
   }
   return output;
+}
+
+PlacedTextOutput loadPlacedTextOutput(const std::string& path) {
+  return {loadTextOutput(path), placementOfTextOutput(path)};
 }
 
 const tOut2D& findField(const tTraOutFile& output, const std::string& name) {

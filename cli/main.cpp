@@ -6,12 +6,16 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/ExportCsvCommand.h"
+#include "cli/ExportGisCommand.h"
+#include "cli/ExportNetCdfCommand.h"
 #include "cli/ImportZdiCommand.h"
 #include "cli/InfoCommand.h"
 #include "cli/MakeModelCommand.h"
 #include "cli/NewProjectCommand.h"
 #include "cli/ProfileCommand.h"
 #include "cli/RunCommand.h"
+#include "cli/SummaryCommand.h"
+#include "platform/Version.h"
 
 namespace {
 
@@ -27,6 +31,7 @@ void reportFailure(const std::exception& error) {
 int main(int argc, char** argv) {
   CLI::App app{"drovelin-cli: source-area footprints in a modelled urban microclimate"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", drovelin::platform::kDrovelinVersion);
   app.failure_message([](const CLI::App*, const CLI::Error& error) {
     return "drovelin-cli: " + std::string(error.what()) + " (see --help)\n";
   });
@@ -37,6 +42,9 @@ int main(int argc, char** argv) {
   drovelin::cli::addRunCommand(app);
   drovelin::cli::addProfileCommand(app);
   drovelin::cli::addExportCsvCommand(app);
+  drovelin::cli::addSummaryCommand(app);
+  drovelin::cli::addExportNetCdfCommand(app);
+  drovelin::cli::addExportGisCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

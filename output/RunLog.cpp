@@ -1,5 +1,7 @@
 #include "output/RunLog.h"
 
+#include <charconv>
+
 #include <fmt/format.h>
 
 #include "platform/Numbers.h"
@@ -10,6 +12,7 @@ namespace drovelin {
 namespace {
 
 const std::string kFrame(54, '*');
+constexpr std::string_view kOutputIntervalLabel = "Output interval [s]: ";
 
 }  // namespace
 
@@ -24,7 +27,7 @@ std::vector<std::string> runLogHeaderLines(const tDetector& aDetector, std::int6
                       bound(aDetector.xMin), bound(aDetector.xMax), bound(aDetector.yMin),
                       bound(aDetector.yMax), bound(aDetector.zMin), bound(aDetector.zMax)),
           fmt::format("Particles traced: {}", aPartToTrace),
-          fmt::format("Output interval [s]: {}", aOutputInterval),
+          fmt::format("{}{}", kOutputIntervalLabel, aOutputInterval),
           fmt::format("Simulation duration [s]: {}", aDuration), "Date;Time;TotalParticles"};
 }
 
@@ -54,6 +57,29 @@ std::string elapsedTimeLine(platform::TDateTime aStart, platform::TDateTime aNow
 
 void saveRunLog(const std::filesystem::path& aOutputDir, const std::vector<std::string>& aLines) {
   platform::saveTextFile(aOutputDir / kRunLogFileName, aLines);
+}
+
+std::optional<std::int32_t> runLogOutputInterval(const std::vector<std::string>& aLines) {
+  for (const std::string& line : aLines) {
+    if (line.starts_with(kOutputIntervalLabel)) {
+      return platform::parseIntLenient(std::string_view(line).substr(kOutputIntervalLabel.size()));
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> runLogParticlesReleased(const std::vector<std::string>& aLines,
+                                                    std::string_view aDate,
+                                                    std::string_view aTime) {
+  const std::string start = std::string(aDate) + ";" + std::string(aTime) + ";";
+  for (const std::string& line : aLines) {
+    if (!line.starts_with(start)) continue;
+    std::int64_t released = 0;
+    const char* first = line.data() + start.size();
+    const char* last = line.data() + line.size();
+    if (std::from_chars(first, last, released).ptr == last) return released;
+  }
+  return std::nullopt;
 }
 
 }  // namespace drovelin

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/DateTime.h"
@@ -38,5 +40,13 @@ std::string elapsedTimeLine(platform::TDateTime aStart, platform::TDateTime aNow
 // Replaces the log file in aOutputDir with aLines, each ended by CR LF; written whole under a
 // temporary name first. Throws platform::IoError naming the file.
 void saveRunLog(const std::filesystem::path& aOutputDir, const std::vector<std::string>& aLines);
+
+// Read back from the lines of a run log: the output interval of its header, and the particles
+// released by the end of the interval whose line starts with the date and time texts given (the
+// footprint model data header of the interval holds the same two texts). Nothing when the log
+// has no such line.
+std::optional<std::int32_t> runLogOutputInterval(const std::vector<std::string>& aLines);
+std::optional<std::int64_t> runLogParticlesReleased(const std::vector<std::string>& aLines,
+                                                    std::string_view aDate, std::string_view aTime);
 
 }  // namespace drovelin

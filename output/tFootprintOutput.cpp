@@ -9,6 +9,8 @@
 #include "modeldata/ZDTStreamWriter.h"
 #include "modeldata/u_ZDXFile.h"
 #include "output/TimeStamp.h"
+#include "output/tFootprintNetCdf.h"
+#include "output/tGeoreference.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "transport/u_tTraOutFile.h"
@@ -198,6 +200,30 @@ void writeFootprintValues(const tFootprintOutputContent& c, const std::string& a
   writer.commit();
 }
 
+// The same interval for analysis tools, beside the footprint pair.
+void writeFootprintNetCdfFile(const tFootprintOutputContent& c, const std::string& aFileName) {
+  tFootprintNetCdfContent content;
+  content.dx = widths(c.header.sizedx);
+  content.dy = widths(c.header.sizedy);
+  content.dz = widths(c.header.sizedz);
+  content.fluxFootprintColumns = groundLevel(c.sums.FlxFootprintIJ);
+  content.concentrationFootprintColumns = groundLevel(c.sums.ConFootprintIJ);
+  content.sourceLocationColumns = groundLevel(c.sums.SourceStrengthIJ);
+  content.fluxFootprintCells = c.sums.FlxFootprintIJK;
+  content.concentrationFootprintCells = c.sums.ConFootprintIJK;
+  content.sourceLocationCells = c.sums.SourceStrengthIJK;
+  content.detector = c.detector;
+  content.particlesReleased = c.particlesReleased;
+  content.particlesArrived = c.particlesArrived;
+  content.seed = c.seed;
+  content.modelTime = timeStamp(c.simTime);
+  content.outputInterval = c.outputInterval;
+  content.modelFile = c.header.InfoFilename;
+  content.estimator = c.estimator;
+  content.placement = placementOf(c.header, c.header.InfoFilename);
+  writeFootprintNetCdf(content, aFileName + ".nc");
+}
+
 }  // namespace
 
 void tFootprintOutput::writeOutput(const tFootprintOutputContent& aContent,
@@ -213,6 +239,7 @@ void tFootprintOutput::writeOutput(const tFootprintOutputContent& aContent,
   if (!aVerbose) return;
   writeFootprintHeader(aContent, aFileName + ".ZDX");
   writeFootprintValues(aContent, aFileName + ".ZDT");
+  writeFootprintNetCdfFile(aContent, aFileName);
 }
 
 std::string tFootprintOutput::textOutputName(const std::string& aProject,

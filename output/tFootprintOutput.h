@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/DateTime.h"
@@ -14,13 +16,19 @@ class TZDXFile;
 
 // What the outputs at the end of an output interval are made of: the run's model data header
 // (grid and metadata), its detector box, the model time the outputs carry, the fields written
-// along with the footprints, and the sums with their footprints already made.
+// along with the footprints, and the sums with their footprints already made; and, for the
+// NetCDF file's metadata, what the run was.
 struct tFootprintOutputContent {
   const TZDXFile& header;
   const tDetector& detector;
   platform::TDateTime simTime;
   const tResolvedFields& fields;
   const tFootprintSums& sums;
+  std::int64_t particlesReleased = 0;
+  std::int64_t particlesArrived = 0;
+  std::optional<std::uint64_t> seed{};
+  std::int32_t outputInterval = 0;  // s
+  std::string estimator{};          // empty: not named
 };
 
 // The outputs of an output interval: the text output file and the footprint model data pair.
@@ -28,9 +36,9 @@ class tFootprintOutput {
  public:
   // Switches the process-wide format settings to the output conventions (they stay so), writes
   // the text output "PROJECT_STAMP_packed.xml" into aOutputDir and, when aVerbose, the footprint
-  // model data pair aFileName + ".ZDX" / ".ZDT". Throws std::invalid_argument when the fields
-  // or sums do not lie on the header's grid, and platform::IoError naming a file that cannot be
-  // written.
+  // model data pair aFileName + ".ZDX" / ".ZDT" and its NetCDF file aFileName + ".nc". Throws
+  // std::invalid_argument when the fields or sums do not lie on the header's grid, and
+  // platform::IoError naming a file that cannot be written.
   static void writeOutput(const tFootprintOutputContent& aContent,
                           const std::filesystem::path& aOutputDir, const std::string& aFileName,
                           bool aVerbose);

@@ -22,19 +22,31 @@ std::string systemMessage(int error) {
   return std::system_category().message(error);
 }
 
+fs::path folderOf(const fs::path& target) {
+  return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+// Creates a new empty file beside aTarget under a name no other writer picks: hidden and marked
+// with the process id and a counter. It keeps the target's extension, by which some libraries
+// choose the format. Returns its descriptor, or -1 with errno set.
+int createTemporaryBeside(const fs::path& aTarget, fs::path& aTemporary) {
+  static std::atomic<unsigned> counter{0};
+  const std::string stem =
+      fmt::format(".{}.tmp-{}", aTarget.stem().string(), static_cast<long>(getpid()));
+  const std::string extension = aTarget.extension().string();
+  int descriptor = -1;
+  do {
+    aTemporary = folderOf(aTarget) / fmt::format("{}-{}{}", stem, counter++, extension);
+    descriptor = ::open(aTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (descriptor < 0 && errno == EEXIST);
+  return descriptor;
+}
+
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target)) {
-  static std::atomic<unsigned> counter{0};
-  const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-  // Hidden and marked with the process id, so that no other writer picks the same name.
-  const std::string stem =
-      fmt::format(".{}.tmp-{}", target_.filename().string(), static_cast<long>(getpid()));
-  do {
-    temporary_ = folder / fmt::format("{}-{}", stem, counter++);
-    descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } while (descriptor_ < 0 && errno == EEXIST);
-  if (descriptor_ < 0) fail("cannot create a temporary file in " + folder.string());
+  descriptor_ = createTemporaryBeside(target_, temporary_);
+  if (descriptor_ < 0) fail("cannot create a temporary file in " + folderOf(target_).string());
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -67,6 +79,25 @@ void AtomicFileWriter::commit() {
 
 void AtomicFileWriter::fail(const std::string& problem) const {
   throw IoError(target_, problem + ": " + systemMessage(errno));
+}
+
+void writeThroughTemporaryPath(const fs::path& aTarget,
+                               const std::function<void(const fs::path&)>& aWrite) {
+  fs::path temporary;
+  const int descriptor = createTemporaryBeside(aTarget, temporary);
+  if (descriptor < 0) {
+    throw IoError(aTarget, "cannot create a temporary file in " + folderOf(aTarget).string() +
+                               ": " + systemMessage(errno));
+  }
+  ::close(descriptor);
+  try {
+    aWrite(temporary);
+    if (::rename(temporary.c_str(), aTarget.c_str()) != 0)
+      throw IoError(aTarget, "cannot replace the file: " + systemMessage(errno));
+  } catch (...) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
 }
 
 }  // namespace drovelin::platform

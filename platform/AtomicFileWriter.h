@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace drovelin::platform {
@@ -29,5 +30,13 @@ class AtomicFileWriter {
   int descriptor_ = -1;
   bool committed_ = false;
 };
+
+// The same guarantee for libraries that open a file by its name (netCDF, GDAL): aWrite gets a
+// fresh temporary path in the target's folder and writes the whole file there; when it returns
+// the file is renamed over aTarget, and when it throws the temporary file is removed and the
+// exception passes on with the target untouched. A folder that does not exist or cannot be
+// written is an IoError naming the target.
+void writeThroughTemporaryPath(const std::filesystem::path& aTarget,
+                               const std::function<void(const std::filesystem::path&)>& aWrite);
 
 }  // namespace drovelin::platform

@@ -85,6 +85,7 @@ void tSimulationLoop::setBatchSize(std::int64_t aBatchSize) {
 std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval,
                                                      std::int32_t duration, bool verboseLog) {
   checkRunTimes(outputInterval, duration);
+  fOutputInterval = outputInterval;
   tParticleManager& m = fManager;
   m.fLogFile = runLogHeaderLines(m.fDetector, m.fPartToTrace, outputInterval, duration);
   startRun(verboseLog, "dd.mm.yyyy", '.');
@@ -147,6 +148,7 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
 std::int64_t tSimulationLoop::startCalculation(std::int32_t outputInterval, std::int32_t duration,
                                                bool verboseLog) {
   checkRunTimes(outputInterval, duration);
+  fOutputInterval = outputInterval;
   tParticleManager& m = fManager;
   m.fLogFile.clear();
   startRun(verboseLog, "yyyy-mm-dd", '-');
@@ -176,8 +178,15 @@ std::int64_t tSimulationLoop::startCalculation(std::int32_t outputInterval, std:
 void tSimulationLoop::writeOutput(const std::string& aFileName) {
   tParticleManager& m = fManager;
   m.updateFootprints();
-  const tFootprintOutputContent content{m.fCurrZDXFile, m.fDetector, m.fActSimTime, m.fields(),
-                                        m.footprint()};
+  const tFootprintOutputContent content{.header = m.fCurrZDXFile,
+                                        .detector = m.fDetector,
+                                        .simTime = m.fActSimTime,
+                                        .fields = m.fields(),
+                                        .sums = m.footprint(),
+                                        .particlesReleased = m.fTotalEmittedParticles,
+                                        .particlesArrived = m.fTotalParticlesInTarget,
+                                        .seed = m.randomSeed(),
+                                        .outputInterval = fOutputInterval};
   tFootprintOutput::writeOutput(content, m.fOutputDir, aFileName, m.fverboseLog);
 }
 

@@ -69,6 +69,7 @@ class tSimulationLoop {
   tSilentChannel fSilentChannel;
   tMessageChannel* fChannel;
   std::int64_t fBatchSize = kDefaultBatchSize;
+  std::int32_t fOutputInterval = 0;  // of the run under way, for the outputs' metadata
   bool fStoppedByUser = false;
   tRunStatistics fRunStatistics;
 };

@@ -24,10 +24,24 @@ rm -rf "$outputs"
 "$cli" run "$project.tra"
 
 last_output=$(ls -t "$outputs"/*_packed.xml | head -n 1)
+last_pair=$(ls -t "$outputs"/VirtPart_*.ZDX | head -n 1)
+netcdf="${last_pair%.ZDX}.nc"
+gis="$outputs/gis"
+"$cli" export-gis "$last_output" "$gis" >/dev/null
 echo
 echo "Outputs of the run are in $(cd "$outputs" && pwd):"
-echo "  footprint model data pairs VirtPart_*.ZDX/.ZDT, text outputs *_packed.xml,"
+echo "  footprint model data pairs VirtPart_*.ZDX/.ZDT with their NetCDF files VirtPart_*.nc,"
+echo "  text outputs *_packed.xml,"
 echo "  particle lists ParticleList_*.csv and the run log logFile.log."
 echo "The crosswind-integrated flux footprint of the last output against the distance upwind of"
 echo "the sensor, which stands 18 m from the downwind end of the grid:"
 echo "  $cli profile \"$last_output\" --field flxFootprint --axis x --offset 18"
+echo "or measured from the sensor along the upwind direction, with no offset to work out:"
+echo "  $cli profile \"$last_output\" --field flxFootprint --from-sensor"
+echo
+"$cli" summary "$last_output"
+echo
+echo "For xarray, QGIS and other tools:"
+echo "  NetCDF:     $netcdf"
+echo "  GeoTIFF:    $gis/flxFootprint.tif (and one file for each other field)"
+echo "  GeoPackage: $gis/source_areas.gpkg (layers source_areas and sensor)"

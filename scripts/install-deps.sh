@@ -9,6 +9,10 @@ packages=(
   # The desktop application; Qt Charts' CMake package needs the OpenGL one. Liberation fonts give
   # the windows and charts the same look everywhere; the smoke test runs the program on Xvfb.
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev fonts-liberation xvfb xauth x11-utils python3
+  # Footprints as NetCDF (netCDF C library) and as GeoTIFF and GeoPackage (GDAL); the results
+  # window saves charts as SVG. The tests read the files back with xarray and GDAL's Python
+  # bindings, the clients footprint users work with.
+  libnetcdf-dev libgdal-dev gdal-bin qt6-svg-dev python3-xarray python3-netcdf4 python3-gdal
 )
 
 missing=()

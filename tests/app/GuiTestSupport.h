@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/tWindowDialogs.h"
 #include "modeldata/DemoModelGenerator.h"
@@ -47,6 +48,14 @@ class ScriptedDialogs final : public tWindowDialogs {
     lastTitle = aTitle;
     return nextFile("a folder dialog");
   }
+  // Takes the proposed size unless the test queued another.
+  std::optional<QSize> imageSize(QWidget*, const QString&, QSize aProposed) override {
+    proposedSizes.push_back(aProposed);
+    if (sizeAnswers.empty()) return aProposed;
+    const QSize answer = sizeAnswers.front();
+    sizeAnswers.pop_front();
+    return answer;
+  }
   void information(QWidget*, const QString& aText) override { informations << aText; }
   void error(QWidget*, const QString& aText) override { errors << aText; }
 
@@ -60,6 +69,8 @@ class ScriptedDialogs final : public tWindowDialogs {
 
   std::deque<QString> fileAnswers;  // an empty name cancels the dialog
   std::deque<tChosenFile> saveAnswers;
+  std::deque<QSize> sizeAnswers;
+  std::vector<QSize> proposedSizes;
   QString lastTitle;
   QStringList informations;
   QStringList errors;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
@@ -82,10 +83,21 @@ TEST(Screenshots, BothWindowsThroughAProjectARunAndItsResults) {
   EXPECT_GT(graph.Series1()->count(), 0);
   saveScreenshot(graph, "results_profile");
 
+  axis->setCurrentIndex(TgraphFrm::DistanceFromSensor);
+  graph.findChild<QAction*>(QStringLiteral("a_redraw"))->trigger();
+  EXPECT_GT(graph.Series1()->count(), 0);
+  saveScreenshot(graph, "results_sensor_profile");
+
   axis->setCurrentIndex(TgraphFrm::IntegrateOverZ);
   graph.findChild<QAction*>(QStringLiteral("a_redraw"))->trigger();
   EXPECT_GT(graph.Series2()->count(), 0);
   saveScreenshot(graph, "results_map");
+  // The picture "Save Graph" writes at a chosen size.
+  QImage picture;
+  picture.loadFromData(graph.chartPicture(QSize(1600, 1000), QStringLiteral("png")));
+  EXPECT_EQ(picture.size(), QSize(1600, 1000));
+  EXPECT_TRUE(picture.save(
+      QString::fromStdString((screenshotFolder() / "results_map_saved.png").string())));
 }
 
 }  // namespace

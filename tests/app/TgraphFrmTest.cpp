@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/GuiTestSupport.h"
+#include "app/tColourScale.h"
 #include "app/u_tGraph.h"
 #include "support/ScratchDir.h"
 #include "transport/u_tTraOutFile.h"
@@ -221,6 +222,82 @@ TEST_F(ResultsWindowTest, ExportIntoAFolderThatCannotBeWrittenShowsTheError) {
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("flxFootprint.csv")));
   EXPECT_NE(dialogs.informations.last(), QStringLiteral("Export complete!"));
+}
+
+// Four columns and three rows of 10 m cells around a sensor at (35, 15): column 0 does not
+// emit, the footprint lies west of the sensor, in columns 1 and 2 of the middle row and in the
+// cells of column 2 beside it.
+tTraOutFile mapOutput() {
+  tTraOutFile file =
+      textOutput(4, 3, 10.0,
+                 {{"avgVaporFlx", "Vapor Flux", "", {{0, 0, 0}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},
+                  {"flxFootprint",
+                   "Flux footprint",
+                   "",
+                   {{0, 0, 0}, {0, 0.5, 0}, {0.1, 0.3, 0.1}, {0, 0, 0}}}});
+  file.fDetector = {34, 36, 14, 16, 1, 2};
+  return file;
+}
+
+TEST_F(ResultsWindowTest, TheMapShowsEmittersTheSensorTheSourceAreasAndItsColourScale) {
+  open(mapOutput());
+  redraw(1, TgraphFrm::IntegrateOverZ, 0.0);
+
+  EXPECT_EQ(window.Series2()->points(), (QList<QPointF>{{20, 0}, {10, 10}, {20, 10}, {20, 20}}));
+  EXPECT_EQ(window.nonEmitterCells()->points(), (QList<QPointF>{{0, 0}, {0, 10}, {0, 20}}));
+  EXPECT_EQ(window.emptyEmitterCells()->count(), 5);
+  EXPECT_EQ(window.sensorMark()->points(), QList<QPointF>{QPointF(35, 15)});
+  // 50 % is the densest cell alone, 80 % adds its neighbour: one ring each.
+  ASSERT_EQ(window.sourceAreaOutlines().size(), 2);
+  EXPECT_EQ(window.sourceAreaOutlines()[0]->points(),
+            (QList<QPointF>{{10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}}));
+  EXPECT_EQ(window.sourceAreaOutlines()[1]->count(), 5);
+  EXPECT_TRUE(window.colourScale()->isVisible());
+  EXPECT_DOUBLE_EQ(window.colourScale()->largest(), 0.5);
+  const auto* x = static_cast<QValueAxis*>(window.Chart1()->axes(Qt::Horizontal).constFirst());
+  const auto* y = static_cast<QValueAxis*>(window.Chart1()->axes(Qt::Vertical).constFirst());
+  EXPECT_EQ(std::make_pair(x->min(), x->max()), std::make_pair(0.0, 40.0)) << "ends at the grid";
+  EXPECT_EQ(std::make_pair(y->min(), y->max()), std::make_pair(0.0, 30.0));
+
+  redraw(1, TgraphFrm::IntegrateOverX, 0.0);
+  EXPECT_TRUE(window.sourceAreaOutlines().isEmpty());
+  EXPECT_EQ(window.sensorMark()->count(), 0);
+  EXPECT_FALSE(window.colourScale()->isVisible());
+}
+
+TEST_F(ResultsWindowTest, TheDistanceFromTheSensorNeedsNoOffset) {
+  open(mapOutput());
+  // Whatever offset is set, the sensor profile ignores it.
+  redraw(1, TgraphFrm::DistanceFromSensor, 25.0);
+
+  // Due west of the sensor: half the footprint in column 2, 5 to 15 m away, half in column 1.
+  const QList<QPointF> points = window.Series1()->points();
+  ASSERT_EQ(points.size(), 2);
+  EXPECT_NEAR(points[0].x(), 10.0, 1e-9);
+  EXPECT_NEAR(points[0].y(), 50.0, 1e-9);
+  EXPECT_NEAR(points[1].x(), 20.0, 1e-9);
+  EXPECT_NEAR(points[1].y(), 50.0, 1e-9);
+  EXPECT_TRUE(axisTitle(Qt::Horizontal).startsWith(QStringLiteral("Distance from the sensor")));
+  EXPECT_EQ(window.Chart1()->title(), QStringLiteral("Flux footprint"));
+}
+
+TEST_F(ResultsWindowTest, SavesTheChartAsSvgOrPngAtTheChosenSize) {
+  open(mapOutput(), "output.xml");
+  redraw(1, TgraphFrm::IntegrateOverZ, 0.0);
+  dialogs.answerSave(dir.path("map"), 2);
+  dialogs.sizeAnswers.push_back(QSize(1200, 800));
+  action("a_save")->trigger();
+  dialogs.answerSave(dir.path("map.png"), 0);
+  dialogs.sizeAnswers.push_back(QSize(640, 480));
+  action("a_save")->trigger();
+
+  ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
+  const std::string svg = dir.read("map.svg");
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("width=\"1200\""), std::string::npos);
+  EXPECT_EQ(QImageReader(QString::fromStdString(dir.path("map.png"))).size(), QSize(640, 480));
+  ASSERT_EQ(dialogs.proposedSizes.size(), 2u);
+  EXPECT_GT(dialogs.proposedSizes[0].width(), 100) << "the chart's size on screen is proposed";
 }
 
 struct SaveGraphCase {

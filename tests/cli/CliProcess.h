@@ -32,12 +32,16 @@ struct CliResult {
 class CliProcess {
  public:
   CliProcess(const std::filesystem::path& aScratch, const std::vector<std::string>& aArgs)
+      : CliProcess(aScratch, cliProgram(), aArgs) {}
+  // Any other program, run the same way.
+  CliProcess(const std::filesystem::path& aScratch, const std::string& aProgram,
+             const std::vector<std::string>& aArgs)
       : fErrFile((aScratch / "stderr.txt").string()) {
-    const char* cli = std::getenv("DROVELIN_CLI");
-    if (cli == nullptr) {
+    if (aProgram.empty()) {
       ADD_FAILURE() << "DROVELIN_CLI is not set";
       return;
     }
+    const char* cli = aProgram.c_str();
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
       ADD_FAILURE() << "no pipe: " << std::strerror(errno);
@@ -107,6 +111,11 @@ class CliProcess {
   }
 
  private:
+  static std::string cliProgram() {
+    const char* cli = std::getenv("DROVELIN_CLI");
+    return cli != nullptr ? cli : "";
+  }
+
   bool readSome() {
     if (fOut < 0) return false;
     char buffer[4096];
@@ -131,6 +140,11 @@ class CliProcess {
 inline CliResult runCli(const std::filesystem::path& aScratch,
                         const std::vector<std::string>& aArgs) {
   return CliProcess(aScratch, aArgs).finish();
+}
+
+inline CliResult runProgram(const std::filesystem::path& aScratch, const std::string& aProgram,
+                            const std::vector<std::string>& aArgs) {
+  return CliProcess(aScratch, aProgram, aArgs).finish();
 }
 
 // The lines of a text, split at LF with a CR before it dropped.

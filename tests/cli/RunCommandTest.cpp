@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include "cli/CliProcess.h"
@@ -46,10 +47,12 @@ const std::set<std::string> kOutputNames = {
     "ParticleList_2015-06-23 14.00.00_Drovelin demo.csv",
     "VirtPart_Drovelin demo_2015-06-23 13.59.55.ZDX",
     "VirtPart_Drovelin demo_2015-06-23 13.59.55.ZDT",
+    "VirtPart_Drovelin demo_2015-06-23 13.59.55.nc",
     "Drovelin demo_2015-06-23 1.59.55 PM_packed.xml",
     "ParticleList_2015-06-23 1.59.55 PM_Drovelin demo.csv",
     "VirtPart_Drovelin demo_2015-06-23 1.59.50 PM.ZDX",
     "VirtPart_Drovelin demo_2015-06-23 1.59.50 PM.ZDT",
+    "VirtPart_Drovelin demo_2015-06-23 1.59.50 PM.nc",
     "Drovelin demo_2015-06-23 1.59.50 PM_packed.xml",
     "logFile.log",
 };
@@ -179,6 +182,31 @@ TEST_F(CliRun, WritesEveryOutputOfBothIntervals) {
     names.insert(entry.path().filename().string());
   }
   EXPECT_EQ(names, kOutputNames);
+}
+
+// The NetCDF file of an interval, read as footprint users read it, with xarray: the grid, the
+// units, the text output's total and what the run was.
+TEST_F(CliRun, EveryIntervalsNetCdfFileDescribesTheRunAndMatchesItsTextOutput) {
+  const nlohmann::json expected = {
+      {"sizes", {{"x", kGridsI}, {"y", kGridsJ}, {"z", kGridsK}}},
+      {"x", {1, 3, 5, 7, 9, 11, 13, 15, 17, 19}},
+      {"y", {1, 3, 5, 7, 9, 11, 13, 15}},
+      {"z", {1, 3, 5, 7, 9}},
+      {"cell_area", 4},
+      {"attributes",
+       {{"particles_released", kParticles},
+        {"output_interval_s", 5},
+        {"random_seed", 7},
+        {"model_file", (root / "two/model/atm/Flat.ZDX").string()}}},
+      // The demo models lie in UTM zone 33 north, their corner at 391000, 5820000.
+      {"epsg", 32633},
+      {"first_centre", {391001, 5820001}}};
+  const test::CliResult check =
+      test::runProgram(root, "/usr/bin/python3",
+                       {(fs::path(__FILE__).parent_path() / "netcdf_check.py").string(),
+                        (outputs() / (std::string(kLastFootprint) + ".nc")).string(),
+                        (outputs() / kLastTextOutput).string(), expected.dump()});
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
 }
 
 TEST_F(CliRun, FootprintPairHasItsHeaderAndSixteenVariables) {

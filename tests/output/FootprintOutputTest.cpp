@@ -11,6 +11,7 @@
 #include "output/tFootprintOutput.h"
 #include "platform/DateTime.h"
 #include "platform/IoError.h"
+#include "support/FootprintVariables.h"
 #include "support/ScratchDir.h"
 #include "support/TestFormatSettings.h"
 #include "transport/TransportFixture.h"
@@ -23,25 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr float kNoValue = -999.0f;
-
-const std::vector<std::string> kVariableNames = {
-    "Objects ( )",
-    "Flow u (m/s)",
-    "Flow v (m/s)",
-    "Flow w (m/s)",
-    "Wind Speed (m/s)",
-    "Vapor Flux (g/kg*m/s)",
-    "CO2 Flux (not yet avail) (ug/s)",
-    "Current position of Particles in model( )",
-    "Source location of Particles Vertical Sum ( )",
-    "Source location of Particles 3d ( )",
-    "Concentration footprint Vertical Sum ( )",
-    "Concentration footprint 3d ( )",
-    "wDet/wTakeOff Vertical Avg. ( )",
-    "wDet/wTakeOff footprint 3d ( )",
-    "Flux footprint Vertical Sum ( )",
-    "Flux footprint 3d ( )",
-};
 
 enum Variable {
   kObjects = 0,
@@ -120,7 +102,11 @@ class FootprintRun {
   void write(std::int64_t aReleased = 1000000, bool aVerbose = true) {
     fSums.normalise(aReleased);
     fSums.countPositions(fParticles);
-    const tFootprintOutputContent content{fHeader, kDetector, kSimTime, fFields, fSums};
+    const tFootprintOutputContent content{.header = fHeader,
+                                          .detector = kDetector,
+                                          .simTime = kSimTime,
+                                          .fields = fFields,
+                                          .sums = fSums};
     tFootprintOutput::writeOutput(content, dir(), (dir() / "VirtPart_canyon").string(), aVerbose);
   }
 
@@ -239,7 +225,7 @@ TEST(FootprintCells, WithoutArrivalsTheFootprintVariablesHoldNoValueAnywhere) {
   for (int variable = kSourceColumn; variable <= kFlux3d; ++variable) {
     const std::vector<float> values = run.variable(variable);
     EXPECT_TRUE(std::all_of(values.begin(), values.end(), [](float v) { return v == kNoValue; }))
-        << kVariableNames[variable];
+        << kFootprintVariableNames[variable];
   }
   tTraOutFile text;
   text.LoadFromFile((run.dir() / FootprintRun::textOutputName()).string());
@@ -322,7 +308,7 @@ TEST(FootprintFiles, HeaderDescribesTheSixteenVariablesAndTheValuesFileHoldsThem
   // The licence holder is written but never read back.
   const std::string text = readBytes(run.dir() / "VirtPart_canyon.ZDX");
   EXPECT_NE(text.find("WVB"), std::string::npos);
-  for (const std::string& name : kVariableNames) {
+  for (const std::string& name : kFootprintVariableNames) {
     EXPECT_NE(text.find(name), std::string::npos) << name;
   }
 }

@@ -103,5 +103,18 @@ TEST(RunLogFile, AFolderThatCannotBeWrittenGivesAnErrorNamingTheFile) {
   }
 }
 
+TEST(RunLogReadBack, FindsTheIntervalAndTheParticlesReleasedByAnIntervalsEnd) {
+  test::FormatSettingsGuard settings(platform::FormatSettings::usEnglishOutput());
+  Lines lines = runLogHeaderLines({}, 3000, 600, 1200);
+  lines.push_back(runLogIntervalLine(platform::encodeDateTime(2018, 6, 21, 5, 50, 0), 1500));
+  lines.push_back(runLogIntervalLine(platform::encodeDateTime(2018, 6, 21, 5, 40, 0), 3000));
+
+  EXPECT_EQ(runLogOutputInterval(lines), 600);
+  EXPECT_EQ(runLogParticlesReleased(lines, "2018-06-21", "5:40:00 AM"), 3000);
+  EXPECT_EQ(runLogParticlesReleased(lines, "2018-06-21", "5:50:00 AM"), 1500);
+  EXPECT_EQ(runLogParticlesReleased(lines, "2018-06-21", "5:30:00 AM"), std::nullopt);
+  EXPECT_EQ(runLogOutputInterval({"Date;Time;TotalParticles"}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace drovelin

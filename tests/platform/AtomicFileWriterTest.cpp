@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "platform/IoError.h"
@@ -40,6 +42,49 @@ TEST(AtomicFileWriter, WritingAfterCommitIsAnError) {
   writer.commit();
   EXPECT_THROW(writer.write("late"), IoError);
   EXPECT_EQ(dir.read("f"), "");
+}
+
+// Libraries that open files by name write to the temporary path handed to them.
+void writeByName(const std::filesystem::path& aPath, const std::string& aBytes) {
+  std::ofstream(aPath, std::ios::binary | std::ios::trunc) << aBytes;
+}
+
+TEST(WriteThroughTemporaryPath, TheTargetAppearsOnlyWhenTheWriterReturns) {
+  ScratchDir dir;
+  dir.write("f", "old");
+  writeThroughTemporaryPath(dir.file("f"), [&](const std::filesystem::path& aTemporary) {
+    EXPECT_EQ(aTemporary.parent_path(), dir.root());
+    EXPECT_EQ(dir.read("f"), "old");
+    writeByName(aTemporary, "new");
+  });
+  EXPECT_EQ(dir.read("f"), "new");
+  EXPECT_EQ(filesIn(dir.root()), 1u);
+}
+
+TEST(WriteThroughTemporaryPath, AFailingWriterLeavesTheTargetAndNoTemporaryFile) {
+  ScratchDir dir;
+  dir.write("f", "old");
+  EXPECT_THROW(writeThroughTemporaryPath(dir.file("f"),
+                                         [](const std::filesystem::path& aTemporary) {
+                                           writeByName(aTemporary, "half");
+                                           throw std::runtime_error("the library failed");
+                                         }),
+               std::runtime_error);
+  EXPECT_EQ(dir.read("f"), "old");
+  EXPECT_EQ(filesIn(dir.root()), 1u);
+}
+
+TEST(WriteThroughTemporaryPath, AMissingFolderIsAnErrorNamingTheTarget) {
+  ScratchDir dir;
+  bool called = false;
+  try {
+    writeThroughTemporaryPath(dir.file("missing/f.nc"),
+                              [&](const std::filesystem::path&) { called = true; });
+    FAIL() << "no error";
+  } catch (const IoError& error) {
+    EXPECT_NE(std::string(error.what()).find("missing/f.nc"), std::string::npos) << error.what();
+  }
+  EXPECT_FALSE(called);
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ TEST_P(IntervalCounts, DurationOverIntervalRoundsHalvesToEven) {
   model.loop().startCalculation_batch(c.outputInterval, c.duration, true);
   const Lines log = model.lines("logFile.log");
   EXPECT_EQ(log.size(), 5u + c.intervals + 6u);
-  EXPECT_EQ(filesStartingWith(model, "VirtPart_").size(), 2u * c.intervals);
+  // The footprint model data pair and its NetCDF file.
+  EXPECT_EQ(filesStartingWith(model, "VirtPart_").size(), 3u * c.intervals);
   // Every pass writes its list, if only the header line.
   EXPECT_EQ(filesStartingWith(model, "ParticleList_").size(),
             static_cast<std::size_t>(c.intervals));
@@ -284,8 +285,10 @@ TEST_P(OutputNames, EveryOutputGetsAValidNameInAnyLocale) {
       "ParticleList_2018-06-21 5.50.00 AM_canyon.csv",
       std::string(c.firstOutputStem) + ".ZDT",
       std::string(c.firstOutputStem) + ".ZDX",
+      std::string(c.firstOutputStem) + ".nc",
       "VirtPart_canyon_2018-06-21 5.40.00 AM.ZDT",
       "VirtPart_canyon_2018-06-21 5.40.00 AM.ZDX",
+      "VirtPart_canyon_2018-06-21 5.40.00 AM.nc",
       "canyon_2018-06-21 5.40.00 AM_packed.xml",
       "canyon_2018-06-21 5.50.00 AM_packed.xml",
       "logFile.log",
@@ -355,7 +358,8 @@ TEST_P(StopRequests, EndTheRunBetweenPassesWithCompletedOutputsIntact) {
   EXPECT_EQ(arrivals, manager.fTotalParticlesInTarget);
   EXPECT_EQ(model.channel.progress.size(), static_cast<std::size_t>(c.stopAfterPasses));
   EXPECT_TRUE(model.channel.saw("Simulation stopped by the user!"));
-  EXPECT_EQ(filesStartingWith(model, "VirtPart_").size(), 2 * c.outputPairs);
+  // Each footprint pair with its NetCDF file.
+  EXPECT_EQ(filesStartingWith(model, "VirtPart_").size(), 3 * c.outputPairs);
   EXPECT_EQ(filesStartingWith(model, "canyon_").size(), c.outputPairs);
   EXPECT_EQ(filesStartingWith(model, "ParticleList_").size(), c.lists);
   EXPECT_EQ(static_cast<std::int64_t>(listRecords(model).size()), arrivals);
@@ -427,7 +431,7 @@ TEST(BatchedRun, OneAndTwoThreadsWriteIdenticalFootprintsWithAFixedSeed) {
   };
   const std::map<std::string, std::string> one = outputsWith(1);
   const std::map<std::string, std::string> two = outputsWith(2);
-  EXPECT_EQ(one.size(), 8u);
+  EXPECT_EQ(one.size(), 10u);
   for (const auto& [name, content] : one) {
     ASSERT_TRUE(two.count(name)) << name;
     EXPECT_TRUE(content == two.at(name)) << name;

@@ -1,0 +1,335 @@
+#include "output/tFootprintNetCdf.h"
+
+#include <netcdf.h>
+
+#include <stdexcept>
+#include <string_view>
+
+#include "output/tHorizontalGrid.h"
+#include "output/tProjectedCrs.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/IoError.h"
+
+namespace drovelin {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One NetCDF-4 file being defined and written; closed when the object ends. Every failure of
+// the library becomes an IoError naming the file the user asked for.
+class tNcFile {
+ public:
+  tNcFile(const fs::path& aTemporary, fs::path aTarget) : fTarget(std::move(aTarget)) {
+    check(nc_create(aTemporary.c_str(), NC_NETCDF4 | NC_CLOBBER, &fId));
+    fOpen = true;
+  }
+  ~tNcFile() {
+    if (fOpen) nc_close(fId);
+  }
+  tNcFile(const tNcFile&) = delete;
+  tNcFile& operator=(const tNcFile&) = delete;
+
+  int dimension(const char* aName, std::size_t aLength) {
+    int id = 0;
+    check(nc_def_dim(fId, aName, aLength, &id));
+    return id;
+  }
+  // A compressed variable of doubles; zeros, which most of a footprint is, take no room.
+  int variable(const char* aName, const std::vector<int>& aDimensions, std::string_view aUnits,
+               std::string_view aLongName) {
+    int id = 0;
+    check(nc_def_var(fId, aName, NC_DOUBLE, static_cast<int>(aDimensions.size()),
+                     aDimensions.data(), &id));
+    if (!aDimensions.empty()) check(nc_def_var_deflate(fId, id, 1, 1, 4));
+    text(id, "units", aUnits);
+    text(id, "long_name", aLongName);
+    return id;
+  }
+  int scalarInteger(const char* aName) {
+    int id = 0;
+    check(nc_def_var(fId, aName, NC_INT, 0, nullptr, &id));
+    return id;
+  }
+  void text(int aVariable, const char* aName, std::string_view aValue) {
+    check(nc_put_att_text(fId, aVariable, aName, aValue.size(), aValue.data()));
+  }
+  void number(int aVariable, const char* aName, double aValue) {
+    check(nc_put_att_double(fId, aVariable, aName, NC_DOUBLE, 1, &aValue));
+  }
+  void integer(int aVariable, const char* aName, long long aValue) {
+    check(nc_put_att_longlong(fId, aVariable, aName, NC_INT64, 1, &aValue));
+  }
+  void unsignedInteger(int aVariable, const char* aName, unsigned long long aValue) {
+    check(nc_put_att_ulonglong(fId, aVariable, aName, NC_UINT64, 1, &aValue));
+  }
+  void endDefinitions() { check(nc_enddef(fId)); }
+  void values(int aVariable, const std::vector<double>& aValues) {
+    check(nc_put_var_double(fId, aVariable, aValues.data()));
+  }
+  void close() {
+    fOpen = false;
+    check(nc_close(fId));
+  }
+
+ private:
+  void check(int aStatus) const {
+    if (aStatus != NC_NOERR) throw platform::IoError(fTarget, nc_strerror(aStatus));
+  }
+
+  fs::path fTarget;
+  int fId = -1;
+  bool fOpen = false;
+};
+
+struct tGridShape {
+  std::size_t columns = 0;
+  std::size_t rows = 0;
+  std::size_t layers = 0;
+};
+
+void requireOnGrid(const t3DArrayDouble& aField, const tGridShape& aShape, const char* aName) {
+  if (static_cast<std::size_t>(aField.gridsI()) != aShape.columns ||
+      static_cast<std::size_t>(aField.gridsJ()) != aShape.rows ||
+      static_cast<std::size_t>(aField.gridsK()) != aShape.layers) {
+    throw std::invalid_argument(std::string("the field ") + aName + " does not match the grid");
+  }
+}
+
+// Values on (y, x), x running fastest, each divided by aDivisor(i, j).
+template <typename Divisor>
+std::vector<double> onYX(const t2dAr& aField, const tGridShape& aShape, Divisor aDivisor) {
+  std::vector<double> values;
+  values.reserve(aShape.columns * aShape.rows);
+  for (std::size_t j = 0; j < aShape.rows; ++j) {
+    for (std::size_t i = 0; i < aShape.columns; ++i)
+      values.push_back(aField[i][j] / aDivisor(i, j));
+  }
+  return values;
+}
+
+std::vector<double> onYX(const t2dAr& aField, const tGridShape& aShape) {
+  return onYX(aField, aShape, [](std::size_t, std::size_t) { return 1.0; });
+}
+
+std::vector<double> onZYX(const t3DArrayDouble& aField, const tGridShape& aShape) {
+  std::vector<double> values;
+  values.reserve(aField.size());
+  for (std::size_t k = 0; k < aShape.layers; ++k) {
+    for (std::size_t j = 0; j < aShape.rows; ++j) {
+      for (std::size_t i = 0; i < aShape.columns; ++i) {
+        values.push_back(aField(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j),
+                                static_cast<std::int32_t>(k)));
+      }
+    }
+  }
+  return values;
+}
+
+std::vector<double> centres(const std::vector<double>& aWidths) {
+  std::vector<double> values;
+  double edge = 0.0;
+  for (double width : aWidths) {
+    values.push_back(edge + width / 2.0);
+    edge += width;
+  }
+  return values;
+}
+
+// Lower and upper edge of each cell, as CF bounds on (axis, 2).
+std::vector<double> bounds(const std::vector<double>& aWidths) {
+  std::vector<double> values;
+  double edge = 0.0;
+  for (double width : aWidths) {
+    values.push_back(edge);
+    edge += width;
+    values.push_back(edge);
+  }
+  return values;
+}
+
+struct tPendingValues {
+  int variable;
+  std::vector<double> values;
+};
+
+// The global attributes that describe the run.
+void describeRun(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
+  aFile.text(NC_GLOBAL, "Conventions", "CF-1.8");
+  aFile.text(NC_GLOBAL, "title",
+             "Source-area footprint of a sensor at model time " + aContent.modelTime);
+  aFile.text(NC_GLOBAL, "source",
+             "Drovelin " + aContent.softwareVersion +
+                 ", backward Lagrangian stochastic particle model on Klimorax model data");
+  aFile.text(NC_GLOBAL, "software_version", aContent.softwareVersion);
+  if (!aContent.history.empty()) aFile.text(NC_GLOBAL, "history", aContent.history);
+  aFile.text(NC_GLOBAL, "model_time", aContent.modelTime);
+  aFile.integer(NC_GLOBAL, "output_interval_s", aContent.outputInterval);
+  if (!aContent.modelFile.empty()) aFile.text(NC_GLOBAL, "model_file", aContent.modelFile);
+  if (!aContent.estimator.empty()) aFile.text(NC_GLOBAL, "estimator", aContent.estimator);
+  const tDetector& box = aContent.detector;
+  aFile.number(NC_GLOBAL, "detector_x_min_m", box.xMin);
+  aFile.number(NC_GLOBAL, "detector_x_max_m", box.xMax);
+  aFile.number(NC_GLOBAL, "detector_y_min_m", box.yMin);
+  aFile.number(NC_GLOBAL, "detector_y_max_m", box.yMax);
+  aFile.number(NC_GLOBAL, "detector_z_min_m", box.zMin);
+  aFile.number(NC_GLOBAL, "detector_z_max_m", box.zMax);
+  aFile.integer(NC_GLOBAL, "particles_released", aContent.particlesReleased);
+  aFile.integer(NC_GLOBAL, "particles_arrived", aContent.particlesArrived);
+  if (aContent.seed) aFile.unsignedInteger(NC_GLOBAL, "random_seed", *aContent.seed);
+  aFile.text(NC_GLOBAL, "georeference", aContent.placement.description());
+  if (aContent.placement.rotation) {
+    aFile.number(NC_GLOBAL, "model_rotation_deg", *aContent.placement.rotation);
+  }
+}
+
+// The CF grid mapping of a UTM zone.
+void describeCrs(tNcFile& aFile, int aCrs, const tGeoreference& aGeoreference,
+                 const tProjectedCrs& aProjected) {
+  aFile.text(aCrs, "grid_mapping_name", "transverse_mercator");
+  aFile.number(aCrs, "longitude_of_central_meridian", 6.0 * aGeoreference.utmZone - 183.0);
+  aFile.number(aCrs, "latitude_of_projection_origin", 0.0);
+  aFile.number(aCrs, "scale_factor_at_central_meridian", 0.9996);
+  aFile.number(aCrs, "false_easting", 500000.0);
+  aFile.number(aCrs, "false_northing", aGeoreference.south ? 10000000.0 : 0.0);
+  aFile.number(aCrs, "semi_major_axis", 6378137.0);
+  aFile.number(aCrs, "inverse_flattening", 298.257223563);
+  aFile.text(aCrs, "projected_crs_name",
+             "WGS 84 / UTM zone " + std::to_string(aGeoreference.utmZone) +
+                 (aGeoreference.south ? "S" : "N"));
+  aFile.text(aCrs, "geographic_crs_name", "WGS 84");
+  aFile.text(aCrs, "epsg_code", "EPSG:" + std::to_string(aProjected.epsgCode()));
+  aFile.text(aCrs, "crs_wkt", aProjected.wkt());
+}
+
+tGridShape shapeOf(const tFootprintNetCdfContent& aContent) {
+  return {aContent.dx.size(), aContent.dy.size(), aContent.dz.size()};
+}
+
+// Checked before the file is created, so that a wrong call leaves no trace on disk.
+void requireFieldsOnGrid(const tFootprintNetCdfContent& aContent) {
+  const tGridShape shape = shapeOf(aContent);
+  const tHorizontalGrid grid(aContent.dx, aContent.dy);
+  grid.requireCovers(aContent.fluxFootprintColumns, "the field flux_footprint");
+  grid.requireCovers(aContent.concentrationFootprintColumns, "the field concentration_footprint");
+  grid.requireCovers(aContent.sourceLocationColumns, "the field source_location");
+  requireOnGrid(aContent.fluxFootprintCells, shape, "flux_footprint_3d");
+  requireOnGrid(aContent.concentrationFootprintCells, shape, "concentration_footprint_3d");
+  requireOnGrid(aContent.sourceLocationCells, shape, "source_location_3d");
+}
+
+void writeContent(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
+  const tGridShape shape = shapeOf(aContent);
+  const tHorizontalGrid grid(aContent.dx, aContent.dy);
+  const int x = aFile.dimension("x", shape.columns);
+  const int y = aFile.dimension("y", shape.rows);
+  const int z = aFile.dimension("z", shape.layers);
+  const int ends = aFile.dimension("bounds", 2);
+  std::vector<tPendingValues> pending;
+
+  const auto axis = [&](const char* aName, const char* aBounds, int aDimension,
+                        const std::vector<double>& aWidths, std::string_view aLongName,
+                        const char* aAxis) {
+    const int variable = aFile.variable(aName, {aDimension}, "m", aLongName);
+    aFile.text(variable, "axis", aAxis);
+    aFile.text(variable, "bounds", aBounds);
+    const int edges = aFile.variable(aBounds, {aDimension, ends}, "m",
+                                     std::string("edges of the cells along ") + aName);
+    pending.push_back({variable, centres(aWidths)});
+    pending.push_back({edges, bounds(aWidths)});
+    return variable;
+  };
+  axis("x", "x_bounds", x, aContent.dx,
+       "cell centre along the model grid's columns, from the grid's outer corner", "X");
+  axis("y", "y_bounds", y, aContent.dy,
+       "cell centre along the model grid's rows, from the grid's outer corner", "Y");
+  const int height =
+      axis("z", "z_bounds", z, aContent.dz, "height of the cell centre above the ground", "Z");
+  aFile.text(height, "positive", "up");
+
+  std::string coordinates;
+  const std::optional<tGeoreference>& georeference = aContent.placement.georeference;
+  if (georeference) {
+    const tProjectedCrs crs(*georeference);
+    describeCrs(aFile, aFile.scalarInteger("crs"), *georeference, crs);
+    std::vector<tPlanePoint> projected;
+    for (std::size_t j = 0; j < shape.rows; ++j) {
+      for (std::size_t i = 0; i < shape.columns; ++i) {
+        projected.push_back(
+            georeference->toProjected({grid.centreX(static_cast<std::int32_t>(i)),
+                                       grid.centreY(static_cast<std::int32_t>(j))}));
+      }
+    }
+    const std::vector<tPlanePoint> geographic = crs.toLongitudeLatitude(projected);
+    const auto auxiliary = [&](const char* aName, const char* aStandardName, const char* aUnits,
+                               const char* aLongName, const std::vector<tPlanePoint>& aPoints,
+                               bool aUseX) {
+      const int variable = aFile.variable(aName, {y, x}, aUnits, aLongName);
+      aFile.text(variable, "standard_name", aStandardName);
+      std::vector<double> values;
+      for (const tPlanePoint& point : aPoints) values.push_back(aUseX ? point.x : point.y);
+      pending.push_back({variable, std::move(values)});
+    };
+    auxiliary("easting", "projection_x_coordinate", "m", "UTM easting of the cell centre",
+              projected, true);
+    auxiliary("northing", "projection_y_coordinate", "m", "UTM northing of the cell centre",
+              projected, false);
+    auxiliary("longitude", "longitude", "degrees_east", "longitude of the cell centre", geographic,
+              true);
+    auxiliary("latitude", "latitude", "degrees_north", "latitude of the cell centre", geographic,
+              false);
+    coordinates = "easting northing longitude latitude";
+  }
+
+  const auto field = [&](const char* aName, const std::vector<int>& aDimensions,
+                         std::string_view aUnits, std::string_view aLongName,
+                         std::vector<double> aValues) {
+    const int variable = aFile.variable(aName, aDimensions, aUnits, aLongName);
+    if (georeference) {
+      aFile.text(variable, "grid_mapping", "crs");
+      aFile.text(variable, "coordinates", coordinates);
+    }
+    pending.push_back({variable, std::move(aValues)});
+  };
+  const auto perGroundArea = [&](std::size_t i, std::size_t j) {
+    return grid.cellArea(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j));
+  };
+  field("flux_footprint", {y, x}, "1",
+        "flux footprint, vertical sum per cell (share of the sensor's flux from the column)",
+        onYX(aContent.fluxFootprintColumns, shape));
+  field("flux_footprint_density", {y, x}, "m-2",
+        "flux footprint density: vertical sum per cell divided by the cell's ground area",
+        onYX(aContent.fluxFootprintColumns, shape, perGroundArea));
+  field("concentration_footprint", {y, x}, "s m-1",
+        "concentration footprint, vertical sum per cell",
+        onYX(aContent.concentrationFootprintColumns, shape));
+  field("concentration_footprint_density", {y, x}, "s m-3",
+        "concentration footprint density: vertical sum per cell divided by the cell's ground "
+        "area",
+        onYX(aContent.concentrationFootprintColumns, shape, perGroundArea));
+  field("source_location", {y, x}, "1", "particles that arrived in the column (vertical sum)",
+        onYX(aContent.sourceLocationColumns, shape));
+  field("flux_footprint_3d", {z, y, x}, "1", "flux footprint per cell",
+        onZYX(aContent.fluxFootprintCells, shape));
+  field("concentration_footprint_3d", {z, y, x}, "s m-1", "concentration footprint per cell",
+        onZYX(aContent.concentrationFootprintCells, shape));
+  field("source_location_3d", {z, y, x}, "1", "particles that arrived in the cell",
+        onZYX(aContent.sourceLocationCells, shape));
+
+  describeRun(aFile, aContent);
+  aFile.endDefinitions();
+  for (const tPendingValues& values : pending) aFile.values(values.variable, values.values);
+}
+
+}  // namespace
+
+void writeFootprintNetCdf(const tFootprintNetCdfContent& aContent, const fs::path& aPath) {
+  requireFieldsOnGrid(aContent);
+  platform::writeThroughTemporaryPath(aPath, [&](const fs::path& aTemporary) {
+    tNcFile file(aTemporary, aPath);
+    writeContent(file, aContent);
+    file.close();
+  });
+}
+
+}  // namespace drovelin

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output/tGeoreference.h"
+#include "platform/Version.h"
+#include "transport/t3DArray.h"
+#include "transport/tDetector.h"
+#include "transport/u_tTraOutFile.h"
+
+namespace drovelin {
+
+// Everything the NetCDF file of one output interval holds, as the footprint model data pair of
+// the interval holds it: fields per column (the vertical sums, indexed [i][j]) and per cell.
+struct tFootprintNetCdfContent {
+  // Cell widths in metres, index 0 first; they fix the grid's size.
+  std::vector<double> dx;
+  std::vector<double> dy;
+  std::vector<double> dz;
+
+  // Per-cell fractions as the outputs hold them: flux and concentration footprints are sums
+  // over arrivals times 2 / particles released, source locations are counts of arrivals.
+  t2dAr fluxFootprintColumns;
+  t2dAr concentrationFootprintColumns;
+  t2dAr sourceLocationColumns;
+  t3DArrayDouble fluxFootprintCells;
+  t3DArrayDouble concentrationFootprintCells;
+  t3DArrayDouble sourceLocationCells;
+
+  tDetector detector;
+  std::int64_t particlesReleased = 0;
+  std::int64_t particlesArrived = 0;
+  std::optional<std::uint64_t> seed;
+  std::string modelTime;            // the simulation time the interval ends at, as in the outputs
+  std::int32_t outputInterval = 0;  // s
+  std::string modelFile;            // the model data header the run traced through
+  std::string estimator;            // empty: the attribute is left out
+  std::string softwareVersion = platform::kDrovelinVersion;
+  std::string history;        // how the file came about; empty: left out
+  tModelPlacement placement;  // the georeference, when the model has one
+};
+
+// Writes aContent as a CF-1.8 NetCDF-4 file: dimensions x, y, z of the grid with cell-centre
+// coordinates and cell bounds in model metres; the per-column fields on (y, x) and the per-cell
+// fields on (z, y, x), each with units and long_name, flux and concentration footprints also as
+// densities per m² of ground; global attributes for the run. A georeferenced model adds
+// easting, northing, latitude and longitude of the cell centres and a "crs" grid mapping with
+// the UTM CRS; without one the "georeference" attribute says the coordinates are model metres.
+// The file is written whole under a temporary name and renamed when complete. Throws
+// std::invalid_argument when a field does not match the grid and platform::IoError naming
+// aPath when the file cannot be written; no partial file is left either way.
+void writeFootprintNetCdf(const tFootprintNetCdfContent& aContent,
+                          const std::filesystem::path& aPath);
+
+}  // namespace drovelin

@@ -1,0 +1,173 @@
+#include "output/tFootprintStatistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+namespace drovelin {
+
+namespace {
+
+// Shares that differ by rounding only count as equal when the peak is chosen.
+constexpr double kEqualShare = 1e-9;
+
+// A cell's footprint spread evenly over its extent [begin, end] along the upwind direction.
+struct tExtent {
+  double begin = 0.0;
+  double end = 0.0;
+  double weight = 0.0;
+};
+
+// The smallest distance below which the extents hold aValue of footprint. Below a distance s
+// they hold F(s), which rises linearly within extents and stays flat between them; the sweep
+// follows its slope from one extent's end or beginning to the next.
+double distanceHolding(const std::vector<tExtent>& aExtents, double aValue) {
+  std::vector<std::pair<double, double>> slopeChanges;
+  for (const tExtent& extent : aExtents) {
+    const double slope = extent.weight / (extent.end - extent.begin);
+    slopeChanges.emplace_back(extent.begin, slope);
+    slopeChanges.emplace_back(extent.end, -slope);
+  }
+  std::sort(slopeChanges.begin(), slopeChanges.end());
+  double position = slopeChanges.front().first, held = 0.0, slope = 0.0;
+  for (const auto& [distance, change] : slopeChanges) {
+    if (slope > 0.0 && held + slope * (distance - position) >= aValue) {
+      return position + (aValue - held) / slope;
+    }
+    held += slope * (distance - position);
+    position = distance;
+    slope += change;
+  }
+  return position;
+}
+
+// The share of each bin [aStart + n w, aStart + (n + 1) w): the part of every extent that
+// overlaps it, so that a bin no extent reaches holds exactly nothing.
+std::vector<double> binShares(const std::vector<tExtent>& aExtents, double aStart, double aWidth,
+                              std::size_t aBins, double aTotal) {
+  std::vector<double> shares(aBins, 0.0);
+  for (const tExtent& extent : aExtents) {
+    const auto first =
+        static_cast<std::size_t>(std::max(0.0, std::floor((extent.begin - aStart) / aWidth)));
+    for (std::size_t n = first; n < aBins; ++n) {
+      const double low = std::max(extent.begin, aStart + static_cast<double>(n) * aWidth);
+      const double high = std::min(extent.end, aStart + static_cast<double>(n + 1) * aWidth);
+      if (low >= extent.end) break;
+      if (high > low)
+        shares[n] += extent.weight * (high - low) / (extent.end - extent.begin) / aTotal;
+    }
+  }
+  return shares;
+}
+
+double degrees(double aRadians) {
+  return aRadians * 180.0 / std::numbers::pi;
+}
+
+tPlanePoint weightedCentroid(const tHorizontalGrid& aGrid, const t2dAr& aField,
+                             tPlanePoint aFallback) {
+  double total = 0.0, x = 0.0, y = 0.0;
+  for (std::int32_t i = 0; i < aGrid.columns(); ++i) {
+    for (std::int32_t j = 0; j < aGrid.rows(); ++j) {
+      const double weight = footprintWeight(aField[i][j]);
+      total += weight;
+      x += weight * aGrid.centreX(i);
+      y += weight * aGrid.centreY(j);
+    }
+  }
+  return total > 0.0 ? tPlanePoint{x / total, y / total} : aFallback;
+}
+
+// The profile, its peak and the fetch distances along the unit vector (aUx, aUy).
+void addUpwindProfile(const tHorizontalGrid& aGrid, const t2dAr& aField, double aUx, double aUy,
+                      tFootprintStatistics& aStatistics) {
+  std::vector<tExtent> extents;
+  double nearest = INFINITY, farthest = -INFINITY;
+  for (std::int32_t i = 0; i < aGrid.columns(); ++i) {
+    for (std::int32_t j = 0; j < aGrid.rows(); ++j) {
+      const double weight = footprintWeight(aField[i][j]);
+      if (weight == 0.0) continue;
+      const double along = (aGrid.centreX(i) - aStatistics.sensor.x) * aUx +
+                           (aGrid.centreY(j) - aStatistics.sensor.y) * aUy;
+      const double halfExtent =
+          (std::abs(aUx) * aGrid.width(i) + std::abs(aUy) * aGrid.height(j)) / 2.0;
+      extents.push_back({along - halfExtent, along + halfExtent, weight});
+      nearest = std::min(nearest, along - halfExtent);
+      farthest = std::max(farthest, along + halfExtent);
+    }
+  }
+  const double total = aStatistics.positiveTotal;
+  const double width = aStatistics.binWidth;
+  const auto bins =
+      static_cast<std::size_t>(std::max(1.0, std::ceil((farthest - nearest) / width - 1e-9)));
+  const std::vector<double> shares = binShares(extents, nearest, width, bins, total);
+  const double largest = *std::max_element(shares.begin(), shares.end());
+  for (std::size_t n = 0; n < bins; ++n) {
+    const double distance = nearest + (static_cast<double>(n) + 0.5) * width;
+    aStatistics.profile.push_back({distance, shares[n]});
+    if (!aStatistics.peakDistance && shares[n] >= largest * (1.0 - kEqualShare)) {
+      aStatistics.peakDistance = distance;
+    }
+  }
+  for (int percent : tFootprintStatistics::kFetchLevels) {
+    aStatistics.fetches.push_back({percent, distanceHolding(extents, percent / 100.0 * total)});
+  }
+}
+
+}  // namespace
+
+tFootprintStatistics footprintStatistics(const tHorizontalGrid& aGrid, const t2dAr& aField,
+                                         const tDetector& aDetector,
+                                         std::optional<double> aRotation) {
+  tFootprintStatistics statistics;
+  statistics.sensor = {(aDetector.xMin + aDetector.xMax) / 2.0,
+                       (aDetector.yMin + aDetector.yMax) / 2.0,
+                       (aDetector.zMin + aDetector.zMax) / 2.0};
+  const tPlanePoint sensor{statistics.sensor.x, statistics.sensor.y};
+  const tSourceAreas sourceAreas(aGrid, aField, sensor);
+  for (int percent : tSourceAreas::kLevels) {
+    statistics.sourceAreas.push_back(sourceAreas.level(percent));
+  }
+  statistics.total = finiteTotal(aField);
+  for (const auto& column : aField) {
+    for (double value : column) {
+      statistics.positiveTotal += footprintWeight(value);
+      if (footprintWeight(value) > 0.0) ++statistics.positiveCells;
+    }
+  }
+  statistics.binWidth = aGrid.smallestWidth();
+  statistics.centroid = weightedCentroid(aGrid, aField, sensor);
+  // Offsets of a nanometre are rounding in the centroid's sums, not a turn of the direction.
+  const auto offset = [&](double aDifference) {
+    return std::abs(aDifference) < 1e-9 * statistics.binWidth ? 0.0 : aDifference;
+  };
+  const double dx = offset(statistics.centroid.x - sensor.x);
+  const double dy = offset(statistics.centroid.y - sensor.y);
+  const double length = std::hypot(dx, dy);
+  // A centroid within a millionth of a cell of the sensor gives no direction to speak of.
+  if (statistics.empty() || length <= 1e-6 * statistics.binWidth) return statistics;
+  statistics.upwindBearing = turnedBearing(degrees(std::atan2(dx, dy)), 0.0);
+  if (aRotation)
+    statistics.trueUpwindBearing = turnedBearing(*statistics.upwindBearing, *aRotation);
+  addUpwindProfile(aGrid, aField, dx / length, dy / length, statistics);
+  return statistics;
+}
+
+double finiteTotal(const t2dAr& aField) {
+  double total = 0.0;
+  for (const auto& column : aField) {
+    for (double value : column) {
+      if (std::isfinite(value)) total += value;
+    }
+  }
+  return total;
+}
+
+tFootprintStatistics footprintStatistics(const tTraOutFile& aFile, const tOut2D& aField,
+                                         std::optional<double> aRotation) {
+  return footprintStatistics(tHorizontalGrid::of(aFile), aField.fData, aFile.fDetector, aRotation);
+}
+
+}  // namespace drovelin

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "output/tGeoreference.h"
+#include "output/tHorizontalGrid.h"
+#include "output/tSourceAreas.h"
+#include "transport/tDetector.h"
+#include "transport/tPosition.h"
+#include "transport/u_tTraOutFile.h"
+
+namespace drovelin {
+
+// One bin of the crosswind-integrated footprint along the upwind direction: the distance of
+// the bin's centre from the sensor (negative downwind) and the share of the footprint in it.
+struct tUpwindBin {
+  double distance = 0.0;  // m
+  double share = 0.0;     // 0 to 1
+};
+
+// A distance from the sensor along the upwind direction up to which a share of the
+// crosswind-integrated footprint lies.
+struct tFetch {
+  int percent = 0;
+  double distance = 0.0;  // m
+};
+
+// The figures footprint users compare with parameterisations such as Kljun et al. (2015).
+// Values that do not exist for a field (no direction of an empty footprint) are left empty
+// rather than NaN, so that no output ever holds a NaN.
+struct tFootprintStatistics {
+  static constexpr int kFetchLevels[] = {10, 30, 50, 70, 80, 90};
+
+  tPosMeter sensor;            // the detector box's centre
+  double total = 0.0;          // sum of the field's values
+  double positiveTotal = 0.0;  // sum of its positive values, the footprint the figures describe
+  std::int64_t positiveCells = 0;
+  // From the sensor toward the footprint-weighted centroid, degrees clockwise from north: in
+  // the model frame, and in the true frame when the grid's rotation is known. Empty for an
+  // empty footprint and for one whose centroid lies at the sensor.
+  std::optional<double> upwindBearing;
+  std::optional<double> trueUpwindBearing;
+  tPlanePoint centroid;   // footprint-weighted, model metres; the sensor for an empty field
+  double binWidth = 0.0;  // m, the grid's smallest cell width
+  std::vector<tUpwindBin> profile;     // nearest (most downwind) bin first
+  std::optional<double> peakDistance;  // centre of the bin with the largest share
+  std::vector<tFetch> fetches;         // one per kFetchLevels entry when there is a direction
+  std::vector<tSourceAreas::tLevel> sourceAreas;  // one per tSourceAreas::kLevels entry
+
+  bool empty() const { return positiveCells == 0; }
+};
+
+// The statistics of aField on aGrid for a sensor in aDetector. Each cell's value is spread
+// evenly over the cell's extent along the upwind direction, so that a uniform strip of cells
+// gives a uniform profile; the profile's bins are the grid's smallest cell width wide and start
+// at the nearest cell's extent. aRotation is the model's rotation out of north, when known.
+// Throws std::invalid_argument when the field does not cover the grid.
+tFootprintStatistics footprintStatistics(const tHorizontalGrid& aGrid, const t2dAr& aField,
+                                         const tDetector& aDetector,
+                                         std::optional<double> aRotation);
+// The sum of a field's finite values.
+double finiteTotal(const t2dAr& aField);
+
+// The same for a field of a text output, on its grid and for its detector box.
+tFootprintStatistics footprintStatistics(const tTraOutFile& aFile, const tOut2D& aField,
+                                         std::optional<double> aRotation);
+
+}  // namespace drovelin

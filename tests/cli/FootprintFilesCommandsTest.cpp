@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/CliProcess.h"
+#include "modeldata/TZDTFile.h"
+#include "modeldata/u_ZDXFile.h"
+#include "output/RunLog.h"
+#include "support/FootprintVariables.h"
+#include "support/ScratchDir.h"
+#include "transport/u_tTraOutFile.h"
+
+namespace drovelin {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test::CliResult;
+using test::runCli;
+
+// The modules of Debian's python3-xarray and python3-gdal belong to the system's interpreter.
+constexpr const char* kPython = "/usr/bin/python3";
+
+// A column's footprint figures.
+struct Column {
+  int i, j;
+  double flux, concentration, arrivals;
+};
+
+// Two blobs west of the sensor on 4 x 3 x 2 cells of 2 m. By falling density: (0, 1) holds 3/7
+// of the flux, (1, 1) 2/7, (3, 0) and (3, 2) 1/7 each, so the source areas up to 70 % are one
+// polygon, 80 % two and 90 % three.
+const std::vector<Column> kTwoBlobs = {
+    {0, 1, 0.3, 0.6, 30}, {1, 1, 0.2, 0.4, 20}, {3, 0, 0.1, 0.2, 10}, {3, 2, 0.1, 0.2, 10}};
+constexpr int kColumns = 4, kRows = 3, kLayers = 2;
+const tDetector kDetector{6, 8, 2, 4, 0, 2};  // sensor at (7, 3, 1)
+
+struct Placement {
+  bool georeferenced = false;
+  float rotation = 0;
+};
+
+// The outputs of one interval of a run as a run writes them: footprint pair, text output and
+// run log, for the interval ending 2018-06-21 5:50 AM of project "p".
+class RunFolder {
+ public:
+  static constexpr const char* kBase = "p_2018-06-21 5.50.00 AM";
+
+  RunFolder(const ScratchDir& aDir, const std::vector<Column>& aColumns, Placement aPlacement)
+      : fFolder(aDir.file("trajectory")) {
+    fs::create_directories(fFolder);
+    writePair(aColumns, aPlacement);
+    writeTextOutput(aColumns);
+    std::vector<std::string> log = runLogHeaderLines(kDetector, 1000, 600, 1200);
+    log.push_back("2018-06-21;5:50:00 AM;1000");
+    saveRunLog(fFolder, log);
+  }
+
+  std::string textOutput() const {
+    return (fFolder / (std::string(kBase) + "_packed.xml")).string();
+  }
+  std::string footprintHeader() const {
+    return (fFolder / ("VirtPart_" + std::string(kBase) + ".ZDX")).string();
+  }
+
+ private:
+  void writePair(const std::vector<Column>& aColumns, Placement aPlacement) const {
+    TZDXFile header;
+    header.filetype = 2;
+    header.fileContent = fcRadiation;
+    header.SpatialDimensions = 3;
+    header.DataPerVariable = 1;
+    header.Title = "Virtual Particles";
+    header.projectname = "p";
+    header.GridsI = kColumns;
+    header.GridsJ = kRows;
+    header.GridsK = kLayers;
+    header.sizedx.assign(kColumns, 2.0f);
+    header.sizedy.assign(kRows, 2.0f);
+    header.sizedz.assign(kLayers, 2.0f);
+    header.simdate = "2018-06-21";
+    header.simtime = "5:50:00 AM";
+    header.ModelRotation = aPlacement.rotation;
+    if (aPlacement.georeferenced) {
+      header.Georef_Lat = 52.52f;
+      header.Georef_Lon = 13.4f;
+      header.Georef_x = 391000.0f;
+      header.Georef_y = 5820000.0f;
+    }
+    header.nameVars = kFootprintVariableNames;
+    header.numberVars = static_cast<std::int32_t>(kFootprintVariableNames.size());
+    header.WriteFile(footprintHeader());
+
+    const std::size_t layer = kColumns * kRows;
+    std::vector<std::vector<float>> values(kFootprintVariableNames.size(),
+                                           std::vector<float>(layer * kLayers, -999.0f));
+    for (std::size_t n = 0; n < layer; ++n) values[5][n] = 1.0f;  // every column emits
+    for (const Column& column : aColumns) {
+      const std::size_t n = column.j * kColumns + column.i;  // at the ground, k = 0
+      for (int variable : {8, 9}) values[variable][n] = static_cast<float>(column.arrivals);
+      for (int variable : {10, 11}) values[variable][n] = static_cast<float>(column.concentration);
+      for (int variable : {14, 15}) values[variable][n] = static_cast<float>(column.flux);
+    }
+    TZDTFile::Write(changeExtension(footprintHeader(), ".ZDT"), {kColumns, kRows, kLayers}, values);
+  }
+
+  void writeTextOutput(const std::vector<Column>& aColumns) const {
+    tTraOutFile text;
+    text.fII = kColumns;
+    text.fJJ = kRows;
+    text.fKK = kLayers;
+    text.fDetector = kDetector;
+    text.fdx.assign(kColumns, 2.0);
+    text.fdy.assign(kRows, 2.0);
+    text.fdz.assign(kLayers, 2.0);
+    const t2dAr zeros(kColumns, std::vector<double>(kRows, 0.0));
+    text.fOutList = {{"avgVaporFlx", "Vapor Flux", "[g/kg*m/s]",
+                      t2dAr(kColumns, std::vector<double>(kRows, 1.0))},
+                     {"srcLocation", "Source Location", "vertical sum particles per cell", zeros},
+                     {"flxFootprint", "Flux Footprint", "vertical sum per cell", zeros},
+                     {"conFootprint", "Concentration Footprint", "vertical sum per cell", zeros}};
+    for (const Column& column : aColumns) {
+      text.fOutList[1].fData[column.i][column.j] = column.arrivals;
+      text.fOutList[2].fData[column.i][column.j] = column.flux;
+      text.fOutList[3].fData[column.i][column.j] = column.concentration;
+    }
+    text.SaveToFile(textOutput());
+  }
+
+  static std::string changeExtension(const std::string& aPath, const char* aExtension) {
+    return fs::path(aPath).replace_extension(aExtension).string();
+  }
+
+  fs::path fFolder;
+};
+
+// Runs one of the Python checks beside this file with aArgs; it prints "ok" and ends with 0
+// when everything it read back matched.
+CliResult pythonCheck(const ScratchDir& aDir, const char* aScript, std::vector<std::string> aArgs) {
+  aArgs.insert(aArgs.begin(), (fs::path(__FILE__).parent_path() / aScript).string());
+  return test::runProgram(aDir.root(), kPython, aArgs);
+}
+
+json epsgOrNull(const std::optional<int>& aEpsg) {
+  return aEpsg ? json(*aEpsg) : json(nullptr);
+}
+
+struct NetCdfCase {
+  const char* name;
+  std::vector<Column> columns;
+  Placement placement;
+  std::optional<int> epsg;
+  std::vector<double> firstCentre;  // easting, northing of cell (0, 0)
+  std::int64_t arrived;
+};
+
+void PrintTo(const NetCdfCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
+
+class NetCdfExport : public testing::TestWithParam<NetCdfCase> {};
+
+TEST_P(NetCdfExport, OpensInXarrayWithTheCoordinatesUnitsAndTotalsOfTheInterval) {
+  const NetCdfCase& c = GetParam();
+  ScratchDir dir;
+  const RunFolder run(dir, c.columns, c.placement);
+  const std::string nc = dir.path("out.nc");
+  const CliResult exported = runCli(dir.root(), {"export-netcdf", run.footprintHeader(), nc});
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+  EXPECT_NE(exported.out.find(nc), std::string::npos);
+
+  const json expected = {{"sizes", {{"x", kColumns}, {"y", kRows}, {"z", kLayers}}},
+                         {"x", {1, 3, 5, 7}},
+                         {"y", {1, 3, 5}},
+                         {"z", {1, 3}},
+                         {"cell_area", 4},
+                         {"attributes",
+                          {{"particles_released", 1000},
+                           {"particles_arrived", c.arrived},
+                           {"output_interval_s", 600},
+                           {"model_time", "2018-06-21 5:50:00 AM"},
+                           {"detector_x_min_m", 6},
+                           {"detector_z_max_m", 2}}},
+                         {"epsg", epsgOrNull(c.epsg)},
+                         {"first_centre", c.firstCentre}};
+  const CliResult check =
+      pythonCheck(dir, "netcdf_check.py", {nc, run.textOutput(), expected.dump()});
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliExportNetCdf, NetCdfExport,
+    testing::Values(
+        NetCdfCase{"Georeferenced", kTwoBlobs, {true, 0}, 32633, {391001, 5820001}, 70},
+        // Turned 90 degrees the model's +x points south: cell (0, 0) lies 1 m east and 1 m south.
+        NetCdfCase{"Rotated", kTwoBlobs, {true, 90}, 32633, {391001, 5819999}, 70},
+        NetCdfCase{"NoGeoreference", kTwoBlobs, {false, 0}, std::nullopt, {}, 70},
+        NetCdfCase{"AllZero", {}, {true, 0}, 32633, {391001, 5820001}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct GisCase {
+  const char* name;
+  std::vector<Column> columns;
+  Placement placement;
+  std::optional<int> epsg;
+  std::vector<double> geotransform;
+  json polygons;  // per level
+};
+
+void PrintTo(const GisCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
+
+class GisExport : public testing::TestWithParam<GisCase> {};
+
+TEST_P(GisExport, ReadsBackInGdalWithItsCrsPixelsAndSourceAreas) {
+  const GisCase& c = GetParam();
+  ScratchDir dir;
+  const RunFolder run(dir, c.columns, c.placement);
+  const CliResult exported = runCli(dir.root(), {"export-gis", run.textOutput(), dir.path("gis")});
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+
+  const json expected = {
+      {"rasters", {"avgVaporFlx.tif", "srcLocation.tif", "flxFootprint.tif", "conFootprint.tif"}},
+      {"size", {kColumns, kRows}},
+      {"geotransform", c.geotransform},
+      {"epsg", epsgOrNull(c.epsg)},
+      {"polygons", c.polygons}};
+  const CliResult check = pythonCheck(dir, "gis_check.py", {dir.path("gis"), expected.dump()});
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+}
+
+const json kTwoBlobPolygons = {{"10", 1}, {"20", 1}, {"30", 1}, {"40", 1}, {"50", 1},
+                               {"60", 1}, {"70", 1}, {"80", 2}, {"90", 3}};
+
+INSTANTIATE_TEST_SUITE_P(
+    CliExportGis, GisExport,
+    testing::Values(
+        // The top left pixel is the grid's far corner along y, 6 m north of the origin.
+        GisCase{"Georeferenced",
+                kTwoBlobs,
+                {true, 0},
+                32633,
+                {391000, 2, 0, 5820006, 0, -2},
+                kTwoBlobPolygons},
+        // Turned 90 degrees: that corner lies 6 m east, rows run west and columns south.
+        GisCase{"Rotated",
+                kTwoBlobs,
+                {true, 90},
+                32633,
+                {391006, 0, -2, 5820000, -2, 0},
+                kTwoBlobPolygons},
+        GisCase{"NoGeoreference",
+                kTwoBlobs,
+                {false, 0},
+                std::nullopt,
+                {0, 2, 0, 6, 0, -2},
+                kTwoBlobPolygons},
+        GisCase{"AllZero", {}, {true, 0}, 32633, {391000, 2, 0, 5820006, 0, -2}, json::object()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliSummary, GivesTheFiguresOfTheFluxFootprintInTheModelAndTheTrueFrame) {
+  ScratchDir dir;
+  const RunFolder run(dir, kTwoBlobs, {true, 25});
+  const CliResult text = runCli(dir.root(), {"summary", run.textOutput()});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  for (const char* line :
+       {"Field: flxFootprint (Flux Footprint), total 0.7 in 4 cells",
+        "Sensor (centre of the detector box): x 7 m, y 3 m, z 1 m",
+        "270.0 degrees from north in the model frame, 295.0 degrees from true north",
+        "peak at 6.0 m from the sensor",
+        "10 %: -0.3 m; 30 %: 3.1 m; 50 %: 4.5 m; 70 %: 5.6 m; 80 %: 6.1 m; 90 %: 6.5 m",
+        "   50 %      2        8.0  71.4 %", "   90 %      4       16.0 100.0 %",
+        "Georeference: UTM zone 33N (EPSG:32633)"}) {
+    EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+  }
+
+  const CliResult asJson = runCli(dir.root(), {"summary", run.textOutput(), "--json"});
+  ASSERT_EQ(asJson.exitCode, 0) << asJson.err;
+  const json summary = json::parse(asJson.out);
+  EXPECT_DOUBLE_EQ(summary["upwind_bearing_deg"].get<double>(), 270.0);
+  EXPECT_DOUBLE_EQ(summary["true_upwind_bearing_deg"].get<double>(), 295.0);
+  EXPECT_NEAR(summary["fetch_m"]["80"].get<double>(), 5 + 0.16 / 0.15, 1e-9);
+  EXPECT_EQ(summary["source_areas"][8]["cells"], 4);
+  EXPECT_EQ(summary["totals"]["srcLocation"], 70.0);
+  EXPECT_EQ(summary["crs"], "EPSG:32633");
+}
+
+TEST(CliSummary, SaysSoForAnAllZeroFootprintAndWritesNoNumberThatIsNot) {
+  ScratchDir dir;
+  const RunFolder run(dir, {}, {false, 0});
+  const CliResult text = runCli(dir.root(), {"summary", run.textOutput()});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("The field is zero everywhere"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Georeference: not georeferenced"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find("nan"), std::string::npos) << text.out;
+
+  const CliResult asJson = runCli(dir.root(), {"summary", run.textOutput(), "--json"});
+  ASSERT_EQ(asJson.exitCode, 0) << asJson.err;
+  const json summary = json::parse(asJson.out);
+  EXPECT_TRUE(summary["empty"].get<bool>());
+  EXPECT_TRUE(summary["upwind_bearing_deg"].is_null());
+  EXPECT_TRUE(summary["peak_distance_m"].is_null());
+  EXPECT_TRUE(summary["crs"].is_null());
+  EXPECT_EQ(summary["source_areas"][4]["area_m2"], 0.0);
+}
+
+TEST(CliProfile, FromTheSensorRunsAlongTheUpwindDirectionInBinsOfACell) {
+  ScratchDir dir;
+  const RunFolder run(dir, kTwoBlobs, {false, 0});
+  const CliResult profile =
+      runCli(dir.root(), {"profile", run.textOutput(), "--field", "flxFootprint", "--from-sensor"});
+  ASSERT_EQ(profile.exitCode, 0) << profile.err;
+  const std::vector<std::string> lines = test::splitLines(profile.out);
+  ASSERT_EQ(lines.size(), 5u) << profile.out;
+  EXPECT_EQ(lines[0], "distance_m,percent,cumulative_percent");
+  // Bins of 2 m from the nearest cell's edge, 1 m downwind of the sensor.
+  const std::vector<std::vector<double>> expected = {
+      {0, 200.0 / 7, 200.0 / 7}, {2, 0, 200.0 / 7}, {4, 200.0 / 7, 400.0 / 7}, {6, 300.0 / 7, 100}};
+  for (std::size_t n = 0; n < expected.size(); ++n) {
+    std::vector<double> row;
+    std::stringstream line(lines[n + 1]);
+    for (std::string value; std::getline(line, value, ',');) row.push_back(std::stod(value));
+    ASSERT_EQ(row.size(), 3u) << lines[n + 1];
+    for (std::size_t column = 0; column < 3; ++column) {
+      EXPECT_NEAR(row[column], expected[n][column], 1e-9) << lines[n + 1];
+    }
+  }
+  EXPECT_EQ(lines[1].substr(0, 6), "0.000,") << "no rounding noise in the distances";
+  EXPECT_EQ(lines[2].substr(0, 8), "2.000,0,") << "an empty bin holds exactly nothing";
+
+  const CliResult neither =
+      runCli(dir.root(), {"profile", run.textOutput(), "--field", "flxFootprint"});
+  EXPECT_EQ(neither.exitCode, 1);
+  EXPECT_NE(neither.err.find("--from-sensor"), std::string::npos) << neither.err;
+}
+
+TEST(CliExportCsv, TheLongFormListsEveryCellWithItsCoordinates) {
+  ScratchDir dir;
+  const RunFolder georeferenced(dir, kTwoBlobs, {true, 0});
+  ASSERT_EQ(
+      runCli(dir.root(), {"export-csv", georeferenced.textOutput(), dir.path("csv"), "--long"})
+          .exitCode,
+      0);
+  const std::vector<std::string> lines = test::splitLines(dir.read("csv/flxFootprint.csv"));
+  ASSERT_EQ(lines.size(), 1u + kColumns * kRows);
+  EXPECT_EQ(lines[0], "x_m,y_m,value,easting,northing");
+  EXPECT_EQ(lines[1], "1,1,0,391001,5820001");
+  EXPECT_EQ(lines[5], "1,3,0.3,391001,5820003");
+
+  ScratchDir plain;
+  const RunFolder local(plain, kTwoBlobs, {false, 0});
+  ASSERT_EQ(runCli(plain.root(), {"export-csv", local.textOutput(), plain.path("csv"), "--long"})
+                .exitCode,
+            0);
+  const std::vector<std::string> localLines = test::splitLines(plain.read("csv/flxFootprint.csv"));
+  EXPECT_EQ(localLines[0], "x_m,y_m,value");
+  EXPECT_EQ(localLines[6], "3,3,0.2");
+}
+
+struct UnwritableCase {
+  const char* name;
+  std::vector<std::string> command;  // "@" stands for the text output, "$" for the pair
+  const char* target;                // below the scratch folder, named in the error
+};
+
+void PrintTo(const UnwritableCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
+
+class UnwritableOutput : public testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableOutput, FailsNamingThePathAndLeavesNoFile) {
+  const UnwritableCase& c = GetParam();
+  ScratchDir dir;
+  const RunFolder run(dir, kTwoBlobs, {true, 0});
+  dir.write("blocker", "a file where a folder should be");
+  std::vector<std::string> args;
+  for (const std::string& arg : c.command) {
+    args.push_back(arg == "@"   ? run.textOutput()
+                   : arg == "$" ? run.footprintHeader()
+                                : dir.path(arg));
+  }
+  args[0] = c.command[0];
+  const std::vector<std::string> before = dir.names();
+  const CliResult failed = runCli(dir.root(), args);
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.err.find(dir.path(c.target)), std::string::npos) << failed.err;
+  std::vector<std::string> after = dir.names();
+  after.erase(std::remove(after.begin(), after.end(), "stderr.txt"), after.end());
+  EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliFootprintFiles, UnwritableOutput,
+    testing::Values(
+        UnwritableCase{"NetCdf", {"export-netcdf", "$", "blocker/out.nc"}, "blocker/out.nc"},
+        UnwritableCase{
+            "NetCdfIntoAMissingFolder", {"export-netcdf", "$", "none/out.nc"}, "none/out.nc"},
+        // The whole file is written before it is renamed over a folder, which fails.
+        UnwritableCase{"NetCdfOverAFolder", {"export-netcdf", "$", "trajectory"}, "trajectory"},
+        UnwritableCase{"Gis", {"export-gis", "@", "blocker/gis"}, "blocker/gis"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliExportNetCdf, NamesTheFileThatIsMissingBesideThePair) {
+  ScratchDir dir;
+  const RunFolder run(dir, kTwoBlobs, {true, 0});
+  fs::remove(dir.file("trajectory/logFile.log"));
+  const CliResult failed =
+      runCli(dir.root(), {"export-netcdf", run.footprintHeader(), dir.path("out.nc")});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.err.find("logFile.log"), std::string::npos) << failed.err;
+  EXPECT_FALSE(fs::exists(dir.path("out.nc")));
+}
+
+}  // namespace
+}  // namespace drovelin

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+#include "output/tFootprintStatistics.h"
+
+namespace drovelin {
+namespace {
+
+const double kRoot2 = std::sqrt(2.0);
+
+// A field of aColumns x aRows cells of 2 m with the given cells set.
+struct Cell {
+  int i, j;
+  double value;
+};
+t2dAr field(int aColumns, int aRows, const std::vector<Cell>& aCells) {
+  t2dAr values(aColumns, std::vector<double>(aRows, 0.0));
+  for (const Cell& cell : aCells) values[cell.i][cell.j] = cell.value;
+  return values;
+}
+
+// The sensor's box, 2 m on each side around (x, y, 2).
+tDetector boxAround(double aX, double aY) {
+  return {aX - 1, aX + 1, aY - 1, aY + 1, 1, 3};
+}
+
+// Columns 0 to 6 of row 1 share 0.5 evenly; the sensor stands at their east end, x = 14 m.
+const t2dAr kStrip = field(10, 3,
+                           {{0, 1, 0.5 / 7},
+                            {1, 1, 0.5 / 7},
+                            {2, 1, 0.5 / 7},
+                            {3, 1, 0.5 / 7},
+                            {4, 1, 0.5 / 7},
+                            {5, 1, 0.5 / 7},
+                            {6, 1, 0.5 / 7}});
+
+struct StatisticsCase;
+StatisticsCase stripCase(const char* aName, std::optional<double> aRotation,
+                         std::optional<double> aTrueBearing);
+
+struct StatisticsCase {
+  const char* name;
+  t2dAr values;
+  tDetector detector;
+  std::optional<double> rotation;
+  double bearing;
+  std::optional<double> trueBearing;
+  double peak;
+  std::vector<double> fetches;      // at 10, 30, 50, 70, 80, 90 %
+  std::vector<std::int64_t> cells;  // of the source areas at 10, 50 and 90 %
+  double area50;                    // m²
+};
+
+void PrintTo(const StatisticsCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
+
+StatisticsCase stripCase(const char* aName, std::optional<double> aRotation,
+                         std::optional<double> aTrueBearing) {
+  return {aName,
+          kStrip,
+          boxAround(14, 3),
+          aRotation,
+          270,
+          aTrueBearing,
+          1,
+          {1.4, 4.2, 7, 9.8, 11.2, 12.6},
+          {1, 4, 7},
+          16};
+}
+
+// The cell centred 7 m west of the sensor spreads over 6 to 8 m.
+StatisticsCase singleCellCase(const char* aName, t2dAr aValues) {
+  return {aName,
+          std::move(aValues),
+          boxAround(14, 3),
+          std::nullopt,
+          270,
+          std::nullopt,
+          7,
+          {6.2, 6.6, 7, 7.4, 7.6, 7.8},
+          {1, 1, 1},
+          4};
+}
+
+class StatisticsCases : public testing::TestWithParam<StatisticsCase> {};
+
+TEST_P(StatisticsCases, MatchTheFiguresWorkedOutByHand) {
+  const StatisticsCase& c = GetParam();
+  const tHorizontalGrid grid(std::vector<double>(c.values.size(), 2.0),
+                             std::vector<double>(c.values[0].size(), 2.0));
+  const tFootprintStatistics s = footprintStatistics(grid, c.values, c.detector, c.rotation);
+
+  ASSERT_FALSE(s.empty());
+  ASSERT_TRUE(s.upwindBearing.has_value());
+  EXPECT_NEAR(*s.upwindBearing, c.bearing, 1e-9);
+  ASSERT_EQ(s.trueUpwindBearing.has_value(), c.trueBearing.has_value());
+  if (c.trueBearing) {
+    EXPECT_NEAR(*s.trueUpwindBearing, *c.trueBearing, 1e-9);
+  }
+  ASSERT_TRUE(s.peakDistance.has_value());
+  EXPECT_NEAR(*s.peakDistance, c.peak, 1e-9);
+  ASSERT_EQ(s.fetches.size(), c.fetches.size());
+  for (std::size_t n = 0; n < c.fetches.size(); ++n) {
+    EXPECT_NEAR(s.fetches[n].distance, c.fetches[n], 1e-9) << s.fetches[n].percent << " %";
+  }
+  const std::vector<std::int64_t> cells = {s.sourceAreas[0].cells, s.sourceAreas[4].cells,
+                                           s.sourceAreas[8].cells};
+  EXPECT_EQ(cells, c.cells);
+  EXPECT_EQ(s.sourceAreas[4].percent, 50);
+  EXPECT_DOUBLE_EQ(s.sourceAreas[4].area, c.area50);
+  double profileShare = 0.0;
+  for (const tUpwindBin& bin : s.profile) profileShare += bin.share;
+  EXPECT_NEAR(profileShare, 1.0, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FootprintStatistics, StatisticsCases,
+    testing::Values(
+        singleCellCase("SingleCell", field(10, 3, {{3, 1, 1.0}})),
+        // Evenly spread over 0 to 14 m: R % lies within R % of 14 m. Every bin holds as much,
+        // so the peak is the nearest bin; each cell holds 1/7, so 50 % takes four cells.
+        stripCase("UniformStrip", std::nullopt, std::nullopt),
+        // Cells (0, 0) to (3, 3) along the diagonal, the sensor at the corner (8, 8): each cell
+        // spans 2 sqrt(2) m along the south-west direction, together 0 to 8 sqrt(2) m.
+        StatisticsCase{
+            "DiagonalWind",
+            field(6, 6, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {3, 3, 1}}),
+            boxAround(8, 8),
+            std::nullopt,
+            225,
+            std::nullopt,
+            1,
+            {0.8 * kRoot2, 2.4 * kRoot2, 4 * kRoot2, 5.6 * kRoot2, 6.4 * kRoot2, 7.2 * kRoot2},
+            {1, 2, 4},
+            8},
+        // A model area turned 30 degrees clockwise out of north: model west is true 300.
+        stripCase("RotatedGeoreference", 30.0, 300.0), stripCase("RotationPastNorth", 120.0, 30.0),
+        // Negative and non-finite values are no footprint.
+        singleCellCase(
+            "NegativeAndNaNCountAsNothing",
+            field(10, 3,
+                  {{3, 1, 1.0}, {8, 0, -0.5}, {9, 2, std::numeric_limits<double>::quiet_NaN()}}))),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FootprintStatistics, AnAllZeroFootprintHasNoDirectionPeakOrSourceArea) {
+  const tHorizontalGrid grid({2, 2, 2}, {2, 2});
+  const tFootprintStatistics s = footprintStatistics(grid, field(3, 2, {}), boxAround(3, 2), 10.0);
+  EXPECT_TRUE(s.empty());
+  EXPECT_EQ(s.total, 0.0);
+  EXPECT_FALSE(s.upwindBearing.has_value());
+  EXPECT_FALSE(s.trueUpwindBearing.has_value());
+  EXPECT_FALSE(s.peakDistance.has_value());
+  EXPECT_TRUE(s.profile.empty());
+  EXPECT_TRUE(s.fetches.empty());
+  ASSERT_EQ(s.sourceAreas.size(), 9u);
+  for (const tSourceAreas::tLevel& level : s.sourceAreas) {
+    EXPECT_EQ(level.cells, 0);
+    EXPECT_EQ(level.area, 0.0);
+    EXPECT_EQ(level.share, 0.0);
+  }
+  EXPECT_EQ(s.sensor, (tPosMeter{3, 2, 2}));
+}
+
+TEST(FootprintStatistics, AFootprintCentredOnTheSensorHasNoDirection) {
+  const tHorizontalGrid grid({2, 2, 2}, {2, 2, 2});
+  const tFootprintStatistics s =
+      footprintStatistics(grid, field(3, 3, {{0, 1, 1}, {2, 1, 1}}), boxAround(3, 3), 0.0);
+  EXPECT_FALSE(s.empty());
+  EXPECT_EQ(s.total, 2.0);
+  EXPECT_FALSE(s.upwindBearing.has_value());
+  EXPECT_TRUE(s.profile.empty());
+  EXPECT_EQ(s.sourceAreas[4].cells, 1);
+}
+
+TEST(FootprintStatistics, TotalsCountEveryFiniteValue) {
+  const tHorizontalGrid grid({2, 2, 2}, {2, 2, 2});
+  const tFootprintStatistics s = footprintStatistics(
+      grid, field(3, 3, {{0, 0, 0.25}, {1, 2, -0.5}, {2, 1, 1}}), boxAround(5, 5), std::nullopt);
+  EXPECT_DOUBLE_EQ(s.total, 0.75);
+  EXPECT_DOUBLE_EQ(s.positiveTotal, 1.25);
+  EXPECT_EQ(s.positiveCells, 2);
+}
+
+TEST(FootprintStatistics, SourceAreasPreferTheDensestCellsThenTheNearest) {
+  // The wide column holds the most, but over four times the area of a narrow one.
+  const tHorizontalGrid grid({8, 2, 2}, {2});
+  const tSourceAreas areas(grid, field(3, 1, {{0, 0, 0.4}, {1, 0, 0.3}, {2, 0, 0.3}}), {12, 1});
+  EXPECT_EQ(areas.cellsOf(30), (std::vector<std::vector<bool>>{{false}, {false}, {true}}));
+  EXPECT_EQ(areas.cellsOf(60), (std::vector<std::vector<bool>>{{false}, {true}, {true}}));
+  const tSourceAreas::tLevel all = areas.level(90);
+  EXPECT_EQ(all.cells, 3);
+  EXPECT_DOUBLE_EQ(all.area, 24.0);
+  EXPECT_DOUBLE_EQ(all.share, 1.0);
+}
+
+TEST(FootprintStatistics, AFieldOffTheGridIsRejected) {
+  const tHorizontalGrid grid({2, 2, 2}, {2, 2});
+  EXPECT_THROW(footprintStatistics(grid, field(2, 2, {}), boxAround(3, 2), std::nullopt),
+               std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace drovelin
