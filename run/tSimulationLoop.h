@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/DateTime.h"
 #include "run/tMessageChannel.h"
+#include "run/tRunMonitor.h"
 
 namespace drovelin {
 
+class TZDXFile;
 class tParticleManager;
 
 // What a run spent its effort on, for the closing statistics and the benchmarks.
@@ -25,8 +28,18 @@ class tSimulationLoop {
  public:
   static constexpr std::int64_t kDefaultBatchSize = 1000000;
 
-  // The manager must outlive the loop; nullptr as the channel discards the messages.
-  explicit tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel = nullptr);
+  // The manager must outlive the loop; nullptr as the channel discards the messages. The loop
+  // keeps the monitor, when given, up to date with its progress and the files it writes.
+  explicit tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel = nullptr,
+                           tRunMonitor* aMonitor = nullptr);
+
+  // Output intervals of a run: the duration in intervals, halves rounded to the even neighbour.
+  static std::int32_t intervalCount(std::int32_t duration, std::int32_t outputInterval);
+  // Passes of at most aBatchSize particles that release exactly aRequested particles.
+  static std::int64_t passCount(std::int64_t aRequested, std::int64_t aBatchSize);
+  // The model time the batched loop starts from: the header's date and time, which it writes
+  // as dd.mm.yyyy and hh:mm:ss. Throws std::invalid_argument when they cannot be read.
+  static platform::TDateTime batchStartTime(const TZDXFile& aZDXFile);
 
   // The most particles one pass of the batched loop releases; must be positive.
   void setBatchSize(std::int64_t aBatchSize);
@@ -54,20 +67,23 @@ class tSimulationLoop {
   const tRunStatistics& runStatistics() const { return fRunStatistics; }
 
  private:
-  void startRun(bool verboseLog, const char* aHeaderDateFormat, char aHeaderDateSeparator);
+  void startRun(bool verboseLog, platform::TDateTime aStart, std::int32_t aIntervals,
+                std::int64_t aPasses);
   void loadFieldsWithMessages();
-  void tracePass(std::int64_t aFirstIdx, std::int64_t aEndIdx, std::int32_t outputInterval,
-                 bool inBatch);
+  void tracePass(std::int64_t aPass, std::int64_t aFirstIdx, std::int64_t aEndIdx,
+                 std::int32_t outputInterval, bool inBatch);
   void recordArrivals();
   void finishInterval(std::int32_t outputInterval);
   std::int64_t finishRun();
-  void reportProgress(std::int32_t aInterval, std::int32_t aIntervals, std::int64_t aPass,
-                      std::int64_t aPasses) const;
+  void releaseParticles(std::int64_t aCount, std::int64_t aLoopIdx);
+  void startInterval(std::int32_t aInterval, std::int64_t aParticles);
   bool stopRequestHonoured();
 
   tParticleManager& fManager;
   tSilentChannel fSilentChannel;
   tMessageChannel* fChannel;
+  tRunMonitor fOwnMonitor;
+  tRunMonitor* fMonitor;
   std::int64_t fBatchSize = kDefaultBatchSize;
   std::int32_t fOutputInterval = 0;  // of the run under way, for the outputs' metadata
   bool fStoppedByUser = false;

@@ -2,14 +2,14 @@
 
 #include <stdexcept>
 
-#include <fmt/format.h>
-
 #include "modeldata/u_ZDXFile.h"
 #include "platform/DateTime.h"
+#include "run/tOutputFolder.h"
 #include "run/tRunStartTime.h"
 #include "run/tRunSummary.h"
 #include "run/tSimulationLoop.h"
 #include "transport/tGridGeometry.h"
+#include "transport/tResolvedFields.h"
 #include "transport/u_tParticleManager.h"
 
 namespace drovelin {
@@ -20,20 +20,13 @@ void writeLines(tMessageChannel& aChannel, const std::vector<std::string>& aLine
   for (const std::string& line : aLines) aChannel.Writeln(line);
 }
 
-TZDXFile readHeader(const std::string& aModelFile) {
-  TZDXFile header;
-  if (header.ReadFile(aModelFile) != 0) {
-    throw std::invalid_argument("Cannot read the model data header " + aModelFile);
-  }
-  return header;
-}
-
 tRunTotals totalsOf(const tParticleManager& aManager, const tSimulationLoop& aLoop) {
   const tRunStatistics& statistics = aLoop.runStatistics();
   tRunTotals totals;
   totals.particlesRequested = aManager.fPartToTrace;
   totals.particlesReleased = aManager.fTotalEmittedParticles;
   totals.particlesInTarget = aManager.fTotalParticlesInTarget;
+  totals.particlesTravelling = aManager.getNumberOfParticlesInModel();
   totals.subSteps = statistics.subSteps;
   totals.tracingSeconds = statistics.tracingSeconds;
   totals.outputSeconds = statistics.outputSeconds;
@@ -44,10 +37,12 @@ tRunTotals totalsOf(const tParticleManager& aManager, const tSimulationLoop& aLo
 
 }  // namespace
 
-std::filesystem::path tSimulationRun::outputFolder(const std::string& aModelFile) {
-  const std::filesystem::path modelFolder =
-      std::filesystem::absolute(aModelFile).lexically_normal().parent_path();
-  return modelFolder.parent_path() / kOutputFolderName;
+TZDXFile tSimulationRun::readHeader(const std::string& aModelFile) {
+  TZDXFile header;
+  if (header.ReadFile(aModelFile) != 0) {
+    throw std::invalid_argument("Cannot read the model data header " + aModelFile);
+  }
+  return header;
 }
 
 void tSimulationRun::checkSettings(const tRunSettings& aSettings) {
@@ -55,7 +50,13 @@ void tSimulationRun::checkSettings(const tRunSettings& aSettings) {
 }
 
 void tSimulationRun::checkSettings(const tRunSettings& aSettings, const TZDXFile& aHeader) {
-  if (const auto problem = runSettingsProblem(aSettings, tGridGeometry(aHeader).extent())) {
+  const tGridGeometry geometry(aHeader);
+  // The grid alone settles most settings, without touching the values file.
+  if (const auto problem = runSettingsProblem(aSettings, geometry.extent())) {
+    throw std::invalid_argument(*problem);
+  }
+  if (const auto problem = runSettingsProblem(
+          aSettings, geometry, tResolvedFields::loadObjectCodes(aHeader, geometry))) {
     throw std::invalid_argument(*problem);
   }
 }
@@ -64,11 +65,12 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   fTotals = {};
   const TZDXFile header = readHeader(aSettings.modelFile);
   checkSettings(aSettings, header);
-  const std::filesystem::path folder = outputFolder(aSettings.modelFile);
+  const std::filesystem::path folder = tOutputFolder::of(aSettings);
+  const std::vector<std::string> replaced = tOutputFolder::filesReplaced(folder, header, aSettings);
 
   tParticleManager manager(aSettings.detector, header, folder.string(), kMinHeight,
                            aSettings.particleCount);
-  tSimulationLoop loop(manager, &fChannel);
+  tSimulationLoop loop(manager, &fChannel, &fMonitor);
   if (aSettings.seed) manager.setRandomSeed(*aSettings.seed);
   manager.setThreadCount(aSettings.threads);
   std::filesystem::create_directories(folder);
@@ -76,16 +78,29 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   const platform::TDateTime start = platform::now();
   setRunStartTime(start);
   writeLines(fChannel, tRunSummary::startLines(start));
+  if (!replaced.empty()) writeLines(fChannel, tRunSummary::replacedLines(folder, replaced));
   try {
     loop.startCalculation_batch(aSettings.outputInterval, aSettings.duration, kVerboseLog);
   } catch (...) {
     fTotals = totalsOf(manager, loop);
+    reportOutputs(folder);
     throw;
   }
   fTotals = totalsOf(manager, loop);
   writeLines(fChannel,
              tRunSummary::finishLines(start, platform::now(), manager.fTotalParticlesInTarget,
                                       manager.fPartToTrace));
+  if (fTotals.particlesInTarget == 0 && !fTotals.stoppedByUser) {
+    const std::int64_t tracedSeconds =
+        std::int64_t{aSettings.outputInterval} *
+        tSimulationLoop::intervalCount(aSettings.duration, aSettings.outputInterval);
+    writeLines(fChannel, tRunSummary::noArrivalLines(fTotals.particlesTravelling, tracedSeconds));
+  }
+  reportOutputs(folder);
+}
+
+void tSimulationRun::reportOutputs(const std::filesystem::path& aFolder) {
+  writeLines(fChannel, tRunSummary::outputLines(aFolder, fMonitor.files.written()));
 }
 
 }  // namespace drovelin

@@ -17,7 +17,7 @@ namespace {
 
 // Particles handed to a thread at a time: large enough to keep the scheduling cost out of sight,
 // small enough to balance particles that stop early.
-constexpr int kParticlesPerChunk = 64;
+constexpr std::int64_t kParticlesPerChunk = 64;
 
 }  // namespace
 
@@ -92,8 +92,11 @@ void tParticleManager::releaseParticles(std::int64_t aCount, std::int64_t aLoopI
   fTotalEmittedParticles += aCount;
 }
 
+// The pool takes the particles a chunk at a time; the chunk is also the unit in which a tracing
+// reports to its counter, so that the counts never cost an atomic operation per sub-step.
 std::int64_t tParticleManager::traceParticlesParallel(std::int64_t aFirstIdx, std::int64_t aEndIdx,
-                                                      double dt_3d, bool inBatch) {
+                                                      double dt_3d, bool inBatch,
+                                                      tTracingCounter* aCounter) {
   const tParticleStep& particleStep = step();
   const auto count = static_cast<std::int64_t>(fParticleList.size());
   if (aFirstIdx < 0 || aEndIdx > count || aFirstIdx > aEndIdx) {
@@ -101,16 +104,26 @@ std::int64_t tParticleManager::traceParticlesParallel(std::int64_t aFirstIdx, st
                             std::to_string(aEndIdx) + " are not all in a list of " +
                             std::to_string(count));
   }
+  const std::int64_t chunks = (aEndIdx - aFirstIdx + kParticlesPerChunk - 1) / kParticlesPerChunk;
   std::int64_t subSteps = 0;
   std::int64_t arrivals = 0;
-#pragma omp parallel for num_threads(effectiveThreadCount()) \
-    schedule(dynamic, kParticlesPerChunk) reduction(+ : subSteps, arrivals)
-  for (std::int64_t n = aFirstIdx; n < aEndIdx; ++n) {
-    tParticle& particle = fParticleList[static_cast<std::size_t>(n)];
-    if (inBatch && particle.fLoopIdx != fBatchLoopIdx) continue;
-    const bool arrivedBefore = particle.fMetTarget;
-    subSteps += particleStep.move(particle, dt_3d);
-    if (particle.fMetTarget && !arrivedBefore) ++arrivals;
+#pragma omp parallel for num_threads(effectiveThreadCount()) schedule(dynamic, 1) \
+    reduction(+ : subSteps, arrivals)
+  for (std::int64_t chunk = 0; chunk < chunks; ++chunk) {
+    const std::int64_t first = aFirstIdx + chunk * kParticlesPerChunk;
+    const std::int64_t end = std::min(first + kParticlesPerChunk, aEndIdx);
+    tTracingCounts counts;
+    for (std::int64_t n = first; n < end; ++n) {
+      tParticle& particle = fParticleList[static_cast<std::size_t>(n)];
+      if (inBatch && particle.fLoopIdx != fBatchLoopIdx) continue;
+      const bool arrivedBefore = particle.fMetTarget;
+      counts.subSteps += particleStep.move(particle, dt_3d);
+      if (particle.fMetTarget && !arrivedBefore) ++arrivals;
+      ++counts.particles;
+      if (particle.fInModel && !particle.fMetTarget) ++counts.survivors;
+    }
+    subSteps += counts.subSteps;
+    if (aCounter != nullptr) aCounter->add(counts);
   }
   fTotalParticlesInTarget += arrivals;
   return subSteps;

@@ -17,6 +17,7 @@
 #include "transport/tPosition.h"
 #include "transport/tRandomStream.h"
 #include "transport/tResolvedFields.h"
+#include "transport/tTracingCounter.h"
 
 namespace drovelin {
 
@@ -67,9 +68,11 @@ class tParticleManager {
   void releaseParticles(std::int64_t aCount, std::int64_t aLoopIdx);
   // Moves the particles at [aFirstIdx, aEndIdx) through dt_3d seconds in parallel, one step
   // call each, counts their arrivals and returns the sub-steps taken. With inBatch only the
-  // particles of the current batch move. Checks the range and the fields before any moves.
+  // particles of the current batch move. Checks the range and the fields before any moves. A
+  // counter, when given, follows the particles moved, their survivors and their sub-steps while
+  // the tracing runs.
   std::int64_t traceParticlesParallel(std::int64_t aFirstIdx, std::int64_t aEndIdx, double dt_3d,
-                                      bool inBatch);
+                                      bool inBatch, tTracingCounter* aCounter = nullptr);
   std::int64_t getNumberOfParticlesInModel() const;
   // Removes the particles that left the model or reached the emitter zone, keeping the order.
   void UpdateEntries();

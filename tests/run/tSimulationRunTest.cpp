@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 
 #include "modeldata/DemoModelGenerator.h"
 #include "run/RunFixture.h"
+#include "run/tOutputFolder.h"
 #include "run/tRunStartTime.h"
 #include "run/tRunSummary.h"
 #include "run/tSimulationRun.h"
@@ -18,11 +20,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SimulationRun, OutputFolderIsBesideTheModelDataFolder) {
-  EXPECT_EQ(tSimulationRun::outputFolder("/p/out/atm/a.ZDX"), fs::path("/p/out/trajectory"));
-  EXPECT_EQ(tSimulationRun::outputFolder("/p/out/./atm/../atm/a.ZDX"),
-            fs::path("/p/out/trajectory"));
-  EXPECT_EQ(tSimulationRun::outputFolder("atm/a.ZDX"), fs::current_path() / "trajectory");
+TEST(SimulationRun, OutputFolderIsBesideTheModelDataFolderButNeverInTheRoot) {
+  const struct {
+    const char* modelFile;
+    fs::path folder;
+  } cases[] = {
+      {"/p/out/atm/a.ZDX", "/p/out/trajectory"},
+      {"/p/out/./atm/../atm/a.ZDX", "/p/out/trajectory"},
+      {"atm/a.ZDX", fs::current_path() / "trajectory"},
+      // One level up would be the root of the file system: the folder goes beside the file.
+      {"/data/a.ZDX", "/data/trajectory"},
+      {"/a.ZDX", "/trajectory"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tOutputFolder::besideModel(c.modelFile), c.folder) << c.modelFile;
+  }
+  tRunSettings settings;
+  settings.modelFile = "/p/out/atm/a.ZDX";
+  EXPECT_EQ(tOutputFolder::of(settings), fs::path("/p/out/trajectory"));
+  settings.outputFolder = "/elsewhere/./runs";
+  EXPECT_EQ(tOutputFolder::of(settings), fs::path("/elsewhere/runs"));
 }
 
 // A small flat model whose ground emits everywhere, in <scratch>/model/atm.
@@ -109,11 +126,18 @@ TEST(SimulationRun, FramesTheMainLoopWithTheSummariesAndKeepsTheTotals) {
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), start);
   EXPECT_EQ(lines[4], "Loading resolved scale parameters...");
   const tRunTotals& totals = run.totals();
-  const std::vector<std::string> finish(lines.end() - 7, lines.end());
-  EXPECT_EQ(finish[2].rfind("Simulation finished: ", 0), 0u);
+  const auto finished = std::find_if(lines.begin(), lines.end(), [](const std::string& aLine) {
+    return aLine.rfind("Simulation finished: ", 0) == 0;
+  });
+  ASSERT_GE(std::distance(lines.begin(), finished), 2);
+  ASSERT_GE(std::distance(finished, lines.end()), 5);
+  const std::vector<std::string> finish(finished - 2, finished + 5);
+  EXPECT_EQ(finish[0], "");
+  EXPECT_EQ(finish[1], tRunSummary::kSeparatorLine);
   EXPECT_EQ(finish[4], "Total amount of particles through emitter: " +
                            std::to_string(totals.particlesInTarget));
   EXPECT_EQ(finish[5], "Total amount of particles simulated: 300");
+  EXPECT_EQ(finish[6], tRunSummary::kSeparatorLine);
 
   EXPECT_EQ(totals.particlesRequested, 300);
   EXPECT_EQ(totals.particlesReleased, 300);
