@@ -7,6 +7,7 @@
 
 #include "cli/CommandError.h"
 #include "cli/FileChecks.h"
+#include "cli/FileKind.h"
 #include "cli/TextOutputFile.h"
 #include "output/RunLog.h"
 #include "output/tFootprintNetCdf.h"
@@ -32,9 +33,7 @@ std::vector<double> widths(const std::vector<float>& aWidths, std::int32_t aCoun
 // The pair holds the fields; the text output of the interval holds the detector box and the run
 // log the particles released and the output interval.
 tFootprintNetCdfContent contentOf(const std::string& aHeaderFile) {
-  if (const std::string problem = whyUnreadable(aHeaderFile); !problem.empty()) {
-    throw CommandError("cannot read " + aHeaderFile + ": " + problem);
-  }
+  requireFileKind(aHeaderFile, tFileKind::FootprintHeader);
   const std::optional<tIntervalFiles> files = tIntervalFiles::ofFootprintHeader(aHeaderFile);
   if (!files) {
     throw CommandError(aHeaderFile +

@@ -6,15 +6,20 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <memory>
 
 #include <fmt/format.h>
 
 #include "cli/CommandError.h"
-#include "cli/FileChecks.h"
+#include "cli/FileKind.h"
+#include "cli/NumberForms.h"
+#include "modeldata/u_ZDXFile.h"
 #include "project/u_tTRAFile.h"
+#include "run/tOutputFolder.h"
 #include "run/tRunErrorBlock.h"
 #include "run/tRunThread.h"
 #include "run/tSimulationRun.h"
@@ -27,12 +32,17 @@ namespace {
 // Exit code of a run stopped with Ctrl-C, as shells report a process ended by SIGINT.
 constexpr int kExitStopped = 130;
 constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
+constexpr int kMaxThreads = 1024;
+// The earlier files a refusal names before it only counts the rest.
+constexpr std::size_t kNamedFiles = 5;
 
 struct RunOptions {
   std::string projectFile;
   std::uint64_t seed = 0;
   CLI::Option* seedOption = nullptr;
   int threads = 0;
+  std::string outputFolder;
+  bool overwrite = false;
 };
 
 std::atomic<bool> gInterrupted{false};
@@ -69,10 +79,7 @@ int terminalColumns() {
 }
 
 tRunSettings settingsOf(const RunOptions& options) {
-  requireExtension(options.projectFile, tTRAFile::kExtension);
-  if (const std::string problem = whyUnreadable(options.projectFile); !problem.empty()) {
-    throw CommandError("cannot read the project " + options.projectFile + ": " + problem);
-  }
+  requireFileKind(options.projectFile, tFileKind::Project);
   tTRAFile project;
   project.LoadFromFile(options.projectFile);
   tRunSettings settings = tRunSettings::fromProject(project);
@@ -86,7 +93,35 @@ tRunSettings settingsOf(const RunOptions& options) {
   }
   if (options.seedOption->count() > 0) settings.seed = options.seed;
   settings.threads = options.threads;
+  settings.outputFolder = options.outputFolder;
   return settings;
+}
+
+// A run writes its outputs under names that only depend on the model and the settings, so a
+// second run into the same folder would replace the first one's files: it is refused unless
+// asked for. A header that cannot be read is left for the run to report.
+void refuseToReplaceEarlierFiles(const tRunSettings& settings) {
+  TZDXFile header;
+  if (header.ReadFile(settings.modelFile) != 0) return;
+  const std::filesystem::path folder = tOutputFolder::of(settings);
+  std::vector<std::string> replaced;
+  try {
+    replaced = tOutputFolder::filesReplaced(folder, header, settings);
+  } catch (const std::invalid_argument&) {
+    return;
+  }
+  if (replaced.empty()) return;
+  std::string names;
+  for (std::size_t n = 0; n < replaced.size() && n < kNamedFiles; ++n) {
+    names += (n > 0 ? ", " : "") + replaced[n];
+  }
+  if (replaced.size() > kNamedFiles) {
+    names += fmt::format(" and {} more", replaced.size() - kNamedFiles);
+  }
+  throw CommandError(fmt::format(
+      "the output folder {} holds {} file(s) of an earlier run that this run would replace: {}; "
+      "give --overwrite to replace them, or --output-dir DIR to write elsewhere",
+      folder.string(), replaced.size(), names));
 }
 
 std::string statisticsLine(const tRunTotals& totals) {
@@ -121,7 +156,7 @@ class RunSession {
         fChannel.Writeln(
             "Stop requested: the run ends after the current pass (Ctrl-C again ends it at once)");
       }
-      fChannel.refreshProgress();
+      fChannel.reportProgress(fRun.monitor().progress.now());
     }
     fThread.WaitFor();
     fChannel.clearProgress();
@@ -129,13 +164,15 @@ class RunSession {
   }
 
  private:
+  // A failed run's error block goes to standard error with the other news of failure; standard
+  // output keeps the run's messages.
   int reportEnd() {
     int exitCode = fRun.totals().stoppedByUser ? kExitStopped : 0;
     if (const std::exception_ptr error = fThread.FatalException()) {
       const tEscapedError escaped = tEscapedError::describe(error);
       for (const std::string& line :
            runErrorBlock(fThread.errorContext(tTypeName::of<RunSession>()), escaped)) {
-        fChannel.Writeln(line);
+        std::cerr << line << '\n';
       }
       std::cerr << "drovelin-cli: the run failed: " << escaped.message << '\n';
       exitCode = 1;
@@ -152,7 +189,9 @@ class RunSession {
 namespace {
 
 void runProject(const RunOptions& options) {
-  RunSession session(settingsOf(options));
+  const tRunSettings settings = settingsOf(options);
+  if (!options.overwrite) refuseToReplaceEarlierFiles(settings);
+  RunSession session(settings);
   if (const int exitCode = session.run(); exitCode != 0) throw CLI::RuntimeError(exitCode);
 }
 
@@ -163,14 +202,23 @@ void addRunCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "run",
       "Run a project as \"Start Tracing\" does: outputs in the folder \"trajectory\" beside the "
-      "model data folder, messages on standard output, run statistics last on standard error");
+      "model data folder (or --output-dir), messages on standard output, a progress bar and "
+      "the run statistics on standard error");
   command->add_option("PROJECT", options->projectFile, "project file, PROJECT.tra")->required();
-  options->seedOption =
+  options->seedOption = wholeNumber(
       command->add_option("--seed", options->seed,
                           "seed of the particles' random streams; the same seed gives the same "
-                          "footprints on any number of threads (default: from the clock)");
-  command->add_option("--threads", options->threads, "threads for tracing (default: all cores)")
-      ->check(CLI::NonNegativeNumber);
+                          "footprints on any number of threads (default: from the clock)"),
+      0, std::numeric_limits<std::uint64_t>::max());
+  wholeNumber(command->add_option("--threads", options->threads,
+                                  "threads for tracing (default: all cores)"),
+              0, kMaxThreads);
+  command->add_option("--output-dir", options->outputFolder,
+                      "folder for the outputs (created when missing; default: the folder "
+                      "\"trajectory\" one level above the model data folder)");
+  command->add_flag("--overwrite", options->overwrite,
+                    "replace the files an earlier run left in the output folder under the names "
+                    "this run writes; without it such a run is refused");
   command->callback([options] { runProject(*options); });
 }
 

@@ -210,14 +210,18 @@ INSTANTIATE_TEST_SUITE_P(
             "InfoMissingZdx", {"info", "@none.ZDX"}, {"cannot read", "none.ZDX", "no such file"}},
         FailureCase{
             "InfoMissingZdi", {"info", "@none.zdi"}, {"cannot read", "none", "no such file"}},
-        FailureCase{"InfoNotAZdxHeader", {"info", "@project.ZDX"}, {"project.ZDX", "not a ZDX"}},
+        FailureCase{"InfoNotAZdxHeader",
+                    {"info", "@project.ZDX"},
+                    {"project.ZDX is a project file (.tra), not a model data header"}},
         FailureCase{
             "InfoUnknownExtension", {"info", "@plain-file"}, {"plain-file", ".ZDX or .ZDI"}},
         FailureCase{"ImportMissing",
                     {"import-zdi", "@none.ZDI", "-o", "@out.ZDX"},
                     {"cannot read", "none.ZDI"}},
         FailureCase{"ImportWithoutOutput", {"import-zdi", "@none.ZDI"}, {"--output"}},
-        FailureCase{"MakeModelTooFewLayers", {"make-model", "@m.ZDX", "--nz", "2"}, {"3 x 3 x 4"}},
+        FailureCase{"MakeModelTooFewLayers",
+                    {"make-model", "@m.ZDX", "--nz", "2"},
+                    {"--nz: 2 is out of range: it must be from 4 to 100,000"}},
         FailureCase{"MakeModelWrongExtension", {"make-model", "@m.txt"}, {"m.txt", ".ZDX"}},
         FailureCase{
             "MakeModelUnknownPreset", {"make-model", "@m.ZDX", "--preset", "hilly"}, {"hilly"}},

@@ -94,7 +94,10 @@ TEST_P(CliNewFailures, WriteNoProject) {
 INSTANTIATE_TEST_SUITE_P(
     CliNew, CliNewFailures,
     testing::Values(
-        NewFailureCase{"UnreadableHeader", {}, false, {"bad.ZDX", "not a ZDX model data header"}},
+        NewFailureCase{"UnreadableHeader",
+                       {},
+                       false,
+                       {"bad.ZDX is a text file of an unknown kind, not a model data header"}},
         NewFailureCase{"BoxOutsideTheModel",
                        {"--box", "0", "21", "0", "1", "0", "1"},
                        true,

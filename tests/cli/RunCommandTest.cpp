@@ -297,13 +297,26 @@ TEST_F(CliRun, FootprintsAreTwoOverTheReleasedParticlesTimesTheSums) {
   EXPECT_NEAR(fieldTotal(output, "conFootprint"), concentration, 1e-9 * concentration);
 }
 
-TEST_F(CliRun, MessagesOnStandardOutputStatisticsLastOnStandardError) {
+TEST_F(CliRun, MessagesOnStandardOutputEndWithTheFilesWrittenStatisticsLastOnStandardError) {
   const Lines out = splitLines(twoThreads.out);
   ASSERT_GT(out.size(), 10u);
   EXPECT_EQ(out[0], std::string(54, '*'));
   EXPECT_EQ(out[1].rfind("Simulation started: ", 0), 0u);
-  EXPECT_EQ(out[out.size() - 5].rfind("Simulation finished: ", 0), 0u);
-  EXPECT_EQ(out.back(), std::string(54, '*'));
+  // The summary, then where the outputs went and every file written, each once.
+  const auto folder = std::find(out.begin(), out.end(), "Output folder: " + outputs().string());
+  ASSERT_NE(folder, out.end()) << twoThreads.out;
+  ASSERT_GE(folder - out.begin(), 5);
+  EXPECT_EQ((folder - 5)->rfind("Simulation finished: ", 0), 0u);
+  EXPECT_EQ(*(folder - 1), std::string(54, '*'));
+  ASSERT_NE(folder + 1, out.end());
+  EXPECT_EQ(*(folder + 1), "Files written: " + std::to_string(kOutputNames.size()));
+  std::set<std::string> listed;
+  for (auto line = folder + 2; line != out.end(); ++line) {
+    EXPECT_EQ(line->substr(0, 2), "  ");
+    listed.insert(line->substr(2));
+  }
+  EXPECT_EQ(listed, kOutputNames);
+  EXPECT_EQ(out.size(), static_cast<std::size_t>(folder - out.begin()) + 2 + kOutputNames.size());
 
   const Lines err = splitLines(twoThreads.err);
   ASSERT_FALSE(err.empty());
@@ -332,7 +345,6 @@ struct RunFailureCase {
   // Prepares the scratch folder and gives the project to run.
   std::function<std::string(const fs::path&)> prepare;
   std::vector<std::string> onStandardError;
-  std::string onStandardOutput;
 };
 
 // Test names in listings show the case's name instead of its bytes.
@@ -351,7 +363,8 @@ TEST_P(RunFailures, ExitNonZeroWithAClearMessageAndWriteNothing) {
   for (const std::string& text : c.onStandardError) {
     EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
   }
-  EXPECT_NE(run.out.find(c.onStandardOutput), std::string::npos) << run.out;
+  // Standard output keeps the run's messages; the news of failure all goes to standard error.
+  EXPECT_EQ(run.out.find("** "), std::string::npos) << run.out;
   EXPECT_FALSE(fs::exists(dir.root() / "model/trajectory"));
 }
 
@@ -377,37 +390,33 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RunFailureCase{"MissingProject",
                        [](const fs::path& aFolder) { return (aFolder / "none.tra").string(); },
-                       {"none.tra", "no such file"},
-                       ""},
+                       {"none.tra", "no such file"}},
         RunFailureCase{"NotAProjectName",
                        [](const fs::path& aFolder) { return (aFolder / "proj.txt").string(); },
-                       {"proj.txt", ".tra"},
-                       ""},
+                       {"proj.txt", ".tra"}},
         RunFailureCase{"ModelGone",
                        [](const fs::path& aFolder) {
                          const std::string project = projectWith(aFolder, {});
                          fs::remove(aFolder / "model/atm/Flat.ZDX");
                          return project;
                        },
-                       {"Flat.ZDX", "does not exist"},
-                       ""},
+                       {"Flat.ZDX", "does not exist"}},
         // The run itself refuses, so the error block tells what happened.
         RunFailureCase{"ZeroInterval",
                        [](const fs::path& aFolder) {
                          return editedProject(aFolder, [](tTRAFile& p) { p.setOutputInterval(0); });
                        },
-                       {"output interval", "run statistics: 0 particles released"},
-                       "** Thread raised exception in : [invalid_argument] The output interval "
-                       "must be at least 1 s; 0 s cannot divide a run  **"},
+                       {"** Thread raised exception in : [invalid_argument] The output interval "
+                        "must be at least 1 s; 0 s cannot divide a run  **",
+                        "run statistics: 0 particles released"}},
         RunFailureCase{"InvertedBox",
                        [](const fs::path& aFolder) {
                          return editedProject(aFolder, [](tTRAFile& p) {
                            p.setDetectorValues(63, 61, 33, 35, 2, 4);
                          });
                        },
-                       {"inverted along x"},
-                       "** Thread raised exception in : [invalid_argument] The detector box is "
-                       "inverted along x: its minimum 63 m lies above its maximum 61 m  **"}),
+                       {"** Thread raised exception in : [invalid_argument] The detector box is "
+                        "inverted along x: its minimum 63 m lies above its maximum 61 m  **"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliRunStop, CtrlCEndsTheRunBetweenPassesWithCompleteOutputs) {
