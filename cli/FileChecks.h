@@ -13,7 +13,7 @@ std::string whyUnreadable(const std::string& path);
 // it cannot.
 void createFolder(const std::string& path);
 
-// Throws CommandError unless `path` ends in `extension`, letter case ignored.
+// Throws UsageError unless `path` ends in `extension`, letter case ignored.
 void requireExtension(const std::string& path, const std::string& extension);
 
 }  // namespace drovelin::cli

@@ -42,7 +42,10 @@ void tRunProgressMeter::startRun(std::int32_t aIntervals, std::int64_t aPasses,
   fRun = {};
   fTraced = false;
   fTracingSeconds = 0.0;
+  fReleaseSeconds = 0.0;
+  fReleaseSecondsBeforeTracing = 0.0;
   fOutputSeconds = 0.0;
+  fLastOutputSeconds = 0.0;
   fOutputsWritten = 0;
 }
 
@@ -58,8 +61,16 @@ void tRunProgressMeter::startInterval(std::int32_t aInterval, std::int64_t aPart
   fInterval = {};
 }
 
-void tRunProgressMeter::released(std::int64_t aParticlesReleased) {
+void tRunProgressMeter::startRelease() {
   std::lock_guard lock(fMutex);
+  fPhaseStart = fClock();
+}
+
+void tRunProgressMeter::finishRelease(std::int64_t aParticlesReleased) {
+  std::lock_guard lock(fMutex);
+  const double seconds = secondsSince(fPhaseStart, fClock());
+  fReleaseSeconds += seconds;
+  if (!fTraced) fReleaseSecondsBeforeTracing += seconds;
   fShape.particlesReleased = aParticlesReleased;
 }
 
@@ -91,7 +102,8 @@ void tRunProgressMeter::startOutput() {
 
 void tRunProgressMeter::finishOutput() {
   std::lock_guard lock(fMutex);
-  fOutputSeconds += secondsSince(fPhaseStart, fClock());
+  fLastOutputSeconds = secondsSince(fPhaseStart, fClock());
+  fOutputSeconds += fLastOutputSeconds;
   ++fOutputsWritten;
   fWritingOutput = false;
 }
@@ -148,13 +160,18 @@ std::optional<double> tRunProgressMeter::secondsLeft(Clock::time_point aNow,
       fTracingSeconds + (fTracing ? secondsSince(fPhaseStart, aNow) : 0.0);
   const double outputSeconds =
       fOutputSeconds + (fWritingOutput ? secondsSince(fPhaseStart, aNow) : 0.0);
-  const double otherSeconds =
-      std::max(secondsSince(fFirstTracing, aNow) - tracingSeconds - outputSeconds, 0.0);
+  const double releaseSecondsSinceTracing = fReleaseSeconds - fReleaseSecondsBeforeTracing;
+  const double otherSeconds = std::max(secondsSince(fFirstTracing, aNow) - tracingSeconds -
+                                           outputSeconds - releaseSecondsSinceTracing,
+                                       0.0);
   const double secondsPerSubStep = run.subSteps > 0 ? tracingSeconds / run.subSteps : 0.0;
   const double otherSecondsPerParticle = otherSeconds / static_cast<double>(run.particles);
-  const double secondsPerOutput = fOutputsWritten > 0 ? fOutputSeconds / fOutputsWritten : 0.0;
+  const double secondsPerRelease =
+      fShape.particlesReleased > 0 ? fReleaseSeconds / fShape.particlesReleased : 0.0;
   return particlesLeft * (subStepsPerParticle * secondsPerSubStep + otherSecondsPerParticle) +
-         (fShape.intervals - fOutputsWritten) * secondsPerOutput;
+         static_cast<double>(fShape.particlesRequested - fShape.particlesReleased) *
+             secondsPerRelease +
+         (fShape.intervals - fOutputsWritten) * fLastOutputSeconds;
 }
 
 }  // namespace drovelin

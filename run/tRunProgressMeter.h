@@ -23,10 +23,11 @@ namespace drovelin {
 //     far in this one (or the last one, before this one has traced any);
 //   - times the sub-steps a particle has taken on average in the interval under way, at the
 //     seconds per sub-step the tracing has taken so far;
-//   - plus the time spent between tracings (releasing particles, writing their lists) per
-//     particle traced, for each particle still to trace;
-//   - plus, for each interval whose outputs are still to be written, the time the outputs of
-//     an interval have taken so far.
+//   - plus, for each particle still to release, the time a release has taken so far;
+//   - plus the time spent otherwise between tracings (counting the arrivals, writing their
+//     lists) per particle traced, for each particle still to trace;
+//   - plus, for each interval whose outputs are still to be written, the time the last
+//     outputs took: the first ones also pay for setting up the libraries that write them.
 // Before the tracing has finished its first chunk of particles there is no estimate. The
 // time before the first tracing, reading the fields, is left out of every rate.
 class tRunProgressMeter {
@@ -35,11 +36,12 @@ class tRunProgressMeter {
   explicit tRunProgressMeter(std::function<Clock::time_point()> aClock = &Clock::now);
 
   // The marks of the run loop, in this order: the run; for every interval its start with the
-  // particles it traces and for every pass a tracing, the particles released before it; the
-  // outputs of the interval; the end.
+  // particles it traces and for every pass a release of particles (first interval only) and a
+  // tracing; the outputs of the interval; the end.
   void startRun(std::int32_t aIntervals, std::int64_t aPasses, std::int64_t aParticlesRequested);
   void startInterval(std::int32_t aInterval, std::int64_t aParticles);  // 0-based
-  void released(std::int64_t aParticlesReleased);                       // so far, in all
+  void startRelease();
+  void finishRelease(std::int64_t aParticlesReleased);  // so far, in all
   // The counter of the tracing of the pass (0-based) that starts now; emptied.
   tTracingCounter& startTracing(std::int64_t aPass);
   void finishTracing();
@@ -72,8 +74,11 @@ class tRunProgressMeter {
   Clock::time_point fFirstTracing{};
   Clock::time_point fPhaseStart{};
   double fTracingSeconds = 0.0;
+  double fReleaseSeconds = 0.0;
+  double fReleaseSecondsBeforeTracing = 0.0;
   bool fWritingOutput = false;
   double fOutputSeconds = 0.0;
+  double fLastOutputSeconds = 0.0;
   std::int32_t fOutputsWritten = 0;
 };
 

@@ -239,8 +239,9 @@ void tSimulationLoop::startInterval(std::int32_t aInterval, std::int64_t aPartic
 
 void tSimulationLoop::releaseParticles(std::int64_t aCount, std::int64_t aLoopIdx) {
   fChannel->Writeln("Creating particles...");
+  fMonitor->progress.startRelease();
   fManager.releaseParticles(aCount, aLoopIdx);
-  fMonitor->progress.released(fManager.fTotalEmittedParticles);
+  fMonitor->progress.finishRelease(fManager.fTotalEmittedParticles);
   fChannel->Writeln("Creating particles complete!");
 }
 

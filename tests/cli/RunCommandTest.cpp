@@ -456,5 +456,68 @@ TEST(CliRunStop, CtrlCEndsTheRunBetweenPassesWithCompleteOutputs) {
       << run.err;
 }
 
+// The records of the particle lists in a folder.
+std::int64_t particleListRecords(const fs::path& aFolder) {
+  std::int64_t records = 0;
+  for (const auto& entry : fs::directory_iterator(aFolder)) {
+    if (!entry.path().filename().string().starts_with("ParticleList_")) continue;
+    records += static_cast<std::int64_t>(splitLines(readFile(entry.path())).size()) - 1;
+  }
+  return records;
+}
+
+std::set<std::string> fileNames(const fs::path& aFolder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(aFolder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Runs never mix: a second run into a folder holding a first one's outputs is refused, naming
+// them, and leaves them as they are; it may write elsewhere, or replace them when asked to, and
+// then the particle lists hold its own arrivals alone.
+TEST_F(CliRun, ASecondRunIntoTheSameFolderIsRefusedUnlessItWritesElsewhereOrMayReplace) {
+  ScratchDir dir;
+  const std::string project = projectWith(dir.root(), kSmallRun);
+  const fs::path folder = dir.root() / "model/trajectory";
+  ASSERT_EQ(runCli(dir.root(), {"run", project, "--seed", "7"}).exitCode, 0);
+  const std::string firstLog = readFile(folder / "logFile.log");
+
+  const CliResult refused = runCli(dir.root(), {"run", project, "--seed", "8"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("the output folder " + folder.string() + " holds " +
+                             std::to_string(kOutputNames.size()) +
+                             " file(s) of an earlier run that this run would replace: " +
+                             *kOutputNames.begin() + ", "),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("give --overwrite to replace them, or --output-dir DIR"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(readFile(folder / "logFile.log"), firstLog);
+
+  const fs::path elsewhere = dir.root() / "second";
+  const CliResult second =
+      runCli(dir.root(), {"run", project, "--seed", "8", "--output-dir", elsewhere.string()});
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_NE(second.out.find("\nOutput folder: " + elsewhere.string() + "\n"), std::string::npos)
+      << second.out;
+  EXPECT_EQ(fileNames(elsewhere), kOutputNames);
+  EXPECT_EQ(readFile(folder / "logFile.log"), firstLog);
+
+  const CliResult replacing = runCli(dir.root(), {"run", project, "--seed", "9", "--overwrite"});
+  ASSERT_EQ(replacing.exitCode, 0) << replacing.err;
+  EXPECT_NE(replacing.out.find("\nThe output folder " + folder.string() + " holds " +
+                               std::to_string(kOutputNames.size()) +
+                               " file(s) of an earlier run that this run replaces:\n"),
+            std::string::npos)
+      << replacing.out;
+  EXPECT_EQ(fileNames(folder), kOutputNames);
+  EXPECT_EQ(particleListRecords(folder), arrivalsReported(replacing));
+  EXPECT_GT(arrivalsReported(replacing), 0);
+}
+
 }  // namespace
 }  // namespace drovelin
