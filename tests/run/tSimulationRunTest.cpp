@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -54,6 +55,20 @@ TEST(SimulationRun, OutputFolderIsBesideTheModelDataFolderButNeverInTheRoot) {
   EXPECT_EQ(tOutputFolder::of(settings), fs::path("/elsewhere/runs"));
 }
 
+// A seeded run of one interval of 5 s on one thread.
+tRunSettings shortRun(const std::string& aModelFile, const tDetector& aBox, std::int64_t aParticles,
+                      std::uint64_t aSeed) {
+  tRunSettings settings;
+  settings.modelFile = aModelFile;
+  settings.detector = aBox;
+  settings.particleCount = aParticles;
+  settings.outputInterval = 5;
+  settings.duration = 5;
+  settings.seed = aSeed;
+  settings.threads = 1;
+  return settings;
+}
+
 // A small flat model whose ground emits everywhere, in <scratch>/model/atm.
 tRunSettings smallRun(const ScratchDir& aDir) {
   DemoModelOptions model;
@@ -61,15 +76,9 @@ tRunSettings smallRun(const ScratchDir& aDir) {
   model.gridsI = 8;
   model.gridsJ = 6;
   model.gridsK = 4;
-  tRunSettings settings;
-  settings.modelFile = aDir.path("model/atm/Flat.ZDX");
+  const tRunSettings settings =
+      shortRun(aDir.path("model/atm/Flat.ZDX"), {8, 10, 4, 8, 3, 5}, 300, 11);
   DemoModelGenerator::write(settings.modelFile, model);
-  settings.detector = {8, 10, 4, 8, 3, 5};
-  settings.particleCount = 300;
-  settings.outputInterval = 5;
-  settings.duration = 5;
-  settings.seed = 11;
-  settings.threads = 1;
   return settings;
 }
 
@@ -170,15 +179,9 @@ tRunSettings modelOfCells(const ScratchDir& aDir, const test::CellFunction& aCel
   header.nameVars.assign(static_cast<std::size_t>(header.numberVars), "variable");
   std::filesystem::create_directories(aDir.path("model/atm"));
   test::writeValuesFile(header, aDir.file("model/atm/cells.ZDT"), aCells);
-  tRunSettings settings;
-  settings.modelFile = aDir.path("model/atm/cells.ZDX");
+  const tRunSettings settings =
+      shortRun(aDir.path("model/atm/cells.ZDX"), {4, 6, 4, 8, 8, 10}, 200, 3);
   header.WriteFile(settings.modelFile);
-  settings.detector = {4, 6, 4, 8, 8, 10};
-  settings.particleCount = 200;
-  settings.outputInterval = 5;
-  settings.duration = 5;
-  settings.seed = 3;
-  settings.threads = 1;
   return settings;
 }
 
@@ -295,10 +298,10 @@ TEST(SimulationRun, ASecondRunReplacesTheFirstsFilesSaysSoAndListsWhatItWrote) {
   tSimulationRun run(second);
   run.Execute(settings);
   const std::vector<std::string> names = fileNames(folder);
-  const auto said = std::find(second.lines.begin(), second.lines.end(),
-                              "The output folder " + folder.string() + " holds " +
-                                  std::to_string(names.size()) +
-                                  " file(s) of an earlier run that this run replaces:");
+  const auto said =
+      std::find(second.lines.begin(), second.lines.end(),
+                "The output folder " + folder.string() + " holds " + std::to_string(names.size()) +
+                    " file(s) of an earlier run that this run replaces:");
   ASSERT_NE(said, second.lines.end());
   for (std::size_t n = 0; n < names.size(); ++n) EXPECT_EQ(*(said + 1 + n), "  " + names[n]);
 
