@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "cli/CommandError.h"
+#include "cli/EstimatorOptions.h"
 #include "cli/FileChecks.h"
 #include "project/u_tTRAFile.h"
 #include "run/tRunErrorBlock.h"
@@ -33,6 +34,7 @@ struct RunOptions {
   std::uint64_t seed = 0;
   CLI::Option* seedOption = nullptr;
   int threads = 0;
+  EstimatorOptions estimator;
 };
 
 std::atomic<bool> gInterrupted{false};
@@ -86,6 +88,7 @@ tRunSettings settingsOf(const RunOptions& options) {
   }
   if (options.seedOption->count() > 0) settings.seed = options.seed;
   settings.threads = options.threads;
+  options.estimator.applyTo(settings);
   return settings;
 }
 
@@ -171,6 +174,7 @@ void addRunCommand(CLI::App& app) {
                           "footprints on any number of threads (default: from the clock)");
   command->add_option("--threads", options->threads, "threads for tracing (default: all cores)")
       ->check(CLI::NonNegativeNumber);
+  options->estimator.addTo(*command);
   command->callback([options] { runProject(*options); });
 }
 

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "transport/tParticleList.h"
+#include "transport/tTouchdown.h"
 
 namespace drovelin {
 
@@ -36,6 +39,32 @@ class tParticleListFile {
   static void appendDecimals17(std::string& aOut, double aValue);
 
   const std::filesystem::path& path() const { return fPath; }
+
+  // The file open for the records of one pass, written in blocks as they come: the header line
+  // when it opens, records, then commit(), as append() does in one call. The records are
+  // formatted on aThreads threads, 0 leaving the choice to the OpenMP defaults. Throws
+  // platform::IoError naming the file; a list that is not committed leaves a new file unwritten.
+  class tOpenList {
+   public:
+    explicit tOpenList(const tParticleListFile& aFile);
+    ~tOpenList();
+    tOpenList(const tOpenList&) = delete;
+    tOpenList& operator=(const tOpenList&) = delete;
+
+    // The records of the arrived particles of aParticles, in list order.
+    void addArrivals(const tParticleList& aParticles, int aThreads = 0);
+    // A record per touchdown, in the order given, each numbered by its particle's list position.
+    void addTouchdowns(std::span<const tTouchdown> aTouchdowns, const tParticleList& aParticles,
+                       int aThreads = 0);
+    void write(std::string_view aBytes);
+    // Returns the number of records written.
+    std::int64_t commit();
+
+   private:
+    struct tOutput;
+    std::unique_ptr<tOutput> fOutput;
+    std::int64_t fRecords = 0;
+  };
 
  private:
   std::filesystem::path fPath;

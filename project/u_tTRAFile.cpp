@@ -56,6 +56,10 @@ bool tTRAFile::LoadFromFile(const std::string& aFilename) {
 
   reader.Collectelements("ZDXPaths");
   fZDXFile = reader.GetTagValueAsString(0, "ZDXPath", "");
+
+  reader.Collectelements("EstimatorInfo");
+  fEstimator = reader.GetTagValueAsString(0, "Estimator", kDefaultEstimator);
+  fAgeLimit = reader.GetTagValueAsInt(0, "AgeLimit", 0);
   return true;
 }
 
@@ -104,6 +108,13 @@ void tTRAFile::SaveToFile(const std::string& aFilename) const {
   writer.AddTagAsString("ZDXPath", fZDXFile);
   writer.FinalizeElement();
 
+  if (!platform::equalsIgnoreCase(fEstimator, kDefaultEstimator)) {
+    writer.InitNewElement("EstimatorInfo");
+    writer.AddTagAsString("Estimator", fEstimator);
+    writer.AddTagAsInt("AgeLimit", fAgeLimit);
+    writer.FinalizeElement();
+  }
+
   writer.FinalizeXDataFile();
 }
 
@@ -111,8 +122,8 @@ std::string tTRAFile::projectFileName(const std::string& aFilename) {
   const std::string_view extension = kExtension;
   const bool hasExtension =
       aFilename.size() >= extension.size() &&
-      platform::equalsIgnoreCase(std::string_view(aFilename).substr(aFilename.size() - extension.size()),
-                       extension);
+      platform::equalsIgnoreCase(
+          std::string_view(aFilename).substr(aFilename.size() - extension.size()), extension);
   return hasExtension ? aFilename : aFilename + kExtension;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "transport/tDetector.h"
+#include "transport/tEstimator.h"
 #include "transport/tPosition.h"
 
 namespace drovelin {
@@ -21,8 +22,13 @@ struct tRunSettings {
   std::int32_t duration = 0;          // s
   std::optional<std::uint64_t> seed;  // from the clock when not given
   int threads = 0;                    // 0 leaves the choice to the OpenMP defaults
+  tEstimator estimator = tEstimator::Specified;
+  double ageLimit = kDefaultAgeLimit;  // s, of the reflecting estimator
+
+  static constexpr double kDefaultAgeLimit = 3600.0;
 
   // The settings "Open Project" puts into the main window: the box rounded to five decimals.
+  // Throws std::invalid_argument for a project that names an estimator there is not.
   static tRunSettings fromProject(const tTRAFile& aProject);
 };
 

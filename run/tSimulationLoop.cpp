@@ -67,6 +67,28 @@ std::int64_t releasedInPass(std::int64_t aPass, std::int64_t aRequested, std::in
   return std::min(aBatchSize, aRequested - aPass * aBatchSize);
 }
 
+// Adds the touchdowns of the reflecting estimator to the footprint sums and to the pass's
+// particle list as the tracing hands them over.
+class tTouchdownRecorder final : public tTouchdownSink {
+ public:
+  tTouchdownRecorder(tParticleManager& aManager, tParticleListFile::tOpenList& aList)
+      : fManager(aManager), fList(aList) {}
+
+  void touchdowns(std::span<const tTouchdown> aTouchdowns) override {
+    tFootprintSums& sums = fManager.footprint();
+    for (const tTouchdown& touchdown : aTouchdowns) {
+      sums.addTouchdown(
+          touchdown,
+          fManager.fParticleList[static_cast<std::size_t>(touchdown.particle)].fWDetector);
+    }
+    fList.addTouchdowns(aTouchdowns, fManager.fParticleList, fManager.threadCount());
+  }
+
+ private:
+  tParticleManager& fManager;
+  tParticleListFile::tOpenList& fList;
+};
+
 }  // namespace
 
 tSimulationLoop::tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel)
@@ -88,6 +110,10 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
   fOutputInterval = outputInterval;
   tParticleManager& m = fManager;
   m.fLogFile = runLogHeaderLines(m.fDetector, m.fPartToTrace, outputInterval, duration);
+  if (reflecting()) {
+    m.fLogFile.insert(m.fLogFile.end() - 1,
+                      runLogEstimatorLine(m.estimator(), m.stepParameters().ageLimit));
+  }
   startRun(verboseLog, "dd.mm.yyyy", '.');
   loadFieldsWithMessages();
 
@@ -148,6 +174,11 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
 std::int64_t tSimulationLoop::startCalculation(std::int32_t outputInterval, std::int32_t duration,
                                                bool verboseLog) {
   checkRunTimes(outputInterval, duration);
+  // This loop rebuilds the sums from the particles every interval; touchdowns live only in the
+  // interval they happen in.
+  if (reflecting()) {
+    throw std::logic_error("The unbatched loop traces with the specified estimator only");
+  }
   fOutputInterval = outputInterval;
   tParticleManager& m = fManager;
   m.fLogFile.clear();
@@ -186,16 +217,24 @@ void tSimulationLoop::writeOutput(const std::string& aFileName) {
                                         .particlesReleased = m.fTotalEmittedParticles,
                                         .particlesArrived = m.fTotalParticlesInTarget,
                                         .seed = m.randomSeed(),
-                                        .outputInterval = fOutputInterval};
+                                        .outputInterval = fOutputInterval,
+                                        .estimator = std::string(nameOf(m.estimator()))};
   tFootprintOutput::writeOutput(content, m.fOutputDir, aFileName, m.fverboseLog);
 }
 
 void tSimulationLoop::saveCurrentParticlesInTargetToFile() {
+  particleListFile().append(fManager.fParticleList, fManager.threadCount());
+}
+
+tParticleListFile tSimulationLoop::particleListFile() const {
   const tParticleManager& m = fManager;
   const std::string name =
       "ParticleList_" + fileNameStamp(m.fActSimTime) + "_" + m.fCurrZDXFile.projectname + ".csv";
-  tParticleListFile(std::filesystem::path(m.fOutputDir) / name)
-      .append(m.fParticleList, m.threadCount());
+  return tParticleListFile(std::filesystem::path(m.fOutputDir) / name);
+}
+
+bool tSimulationLoop::reflecting() const {
+  return fManager.estimator() == tEstimator::Reflecting;
 }
 
 void tSimulationLoop::startRun(bool verboseLog, const char* aHeaderDateFormat,
@@ -221,8 +260,17 @@ void tSimulationLoop::tracePass(std::int64_t aFirstIdx, std::int64_t aEndIdx,
   tParticleManager& m = fManager;
   fChannel->Writeln("Particle tracing started...");
   const Clock::time_point start = Clock::now();
-  fRunStatistics.subSteps +=
-      m.traceParticlesParallel(aFirstIdx, aEndIdx, static_cast<double>(outputInterval), inBatch);
+  const auto dt_3d = static_cast<double>(outputInterval);
+  if (reflecting()) {
+    // The touchdowns go to the sums and to the particle list as the tracing finds them.
+    tParticleListFile::tOpenList list(particleListFile());
+    tTouchdownRecorder recorder(m, list);
+    fRunStatistics.subSteps +=
+        m.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch, &recorder);
+    list.commit();
+  } else {
+    fRunStatistics.subSteps += m.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch);
+  }
   fRunStatistics.tracingSeconds += secondsSince(start);
   fChannel->Writeln("Particle tracing complete!");
   fChannel->Writeln(fmt::format("Current number of particles in model area: {}",
@@ -231,7 +279,9 @@ void tSimulationLoop::tracePass(std::int64_t aFirstIdx, std::int64_t aEndIdx,
       fmt::format("Total amount of particles reached emitter zone: {}", m.fTotalParticlesInTarget));
 }
 
+// The reflecting estimator recorded its touchdowns while it traced.
 void tSimulationLoop::recordArrivals() {
+  if (reflecting()) return;
   const Clock::time_point start = Clock::now();
   fManager.saveCurrentData();
   saveCurrentParticlesInTargetToFile();
@@ -257,8 +307,12 @@ void tSimulationLoop::finishInterval(std::int32_t outputInterval) {
 
 std::int64_t tSimulationLoop::finishRun() {
   tParticleManager& m = fManager;
-  const std::vector<std::string> closing = runLogClosingLines(
+  std::vector<std::string> closing = runLogClosingLines(
       {runStartTime(), platform::now(), m.fTotalParticlesInTarget, m.fPartToTrace, fStoppedByUser});
+  if (reflecting()) {
+    closing.insert(closing.end() - 1,
+                   runLogAgeLimitLine(m.particlesAgedOut(), m.stepParameters().ageLimit));
+  }
   m.fLogFile.insert(m.fLogFile.end(), closing.begin(), closing.end());
   saveRunLog(m.fOutputDir, m.fLogFile);
   return m.fTotalParticlesInTarget;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "output/tParticleListFile.h"
 #include "run/tMessageChannel.h"
 
 namespace drovelin {
@@ -64,6 +65,9 @@ class tSimulationLoop {
   void reportProgress(std::int32_t aInterval, std::int32_t aIntervals, std::int64_t aPass,
                       std::int64_t aPasses) const;
   bool stopRequestHonoured();
+  // The particle list file of fActSimTime.
+  tParticleListFile particleListFile() const;
+  bool reflecting() const;
 
   tParticleManager& fManager;
   tSilentChannel fSilentChannel;

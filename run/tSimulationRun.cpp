@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "modeldata/u_ZDXFile.h"
+#include "output/RunLog.h"
 #include "platform/DateTime.h"
 #include "run/tRunStartTime.h"
 #include "run/tRunSummary.h"
@@ -71,6 +72,7 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   tSimulationLoop loop(manager, &fChannel);
   if (aSettings.seed) manager.setRandomSeed(*aSettings.seed);
   manager.setThreadCount(aSettings.threads);
+  manager.setEstimator(aSettings.estimator, aSettings.ageLimit);
   std::filesystem::create_directories(folder);
 
   const platform::TDateTime start = platform::now();
@@ -83,9 +85,13 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
     throw;
   }
   fTotals = totalsOf(manager, loop);
-  writeLines(fChannel,
-             tRunSummary::finishLines(start, platform::now(), manager.fTotalParticlesInTarget,
-                                      manager.fPartToTrace));
+  std::vector<std::string> finish = tRunSummary::finishLines(
+      start, platform::now(), manager.fTotalParticlesInTarget, manager.fPartToTrace);
+  if (aSettings.estimator == tEstimator::Reflecting) {
+    finish.insert(finish.end() - 1,
+                  runLogAgeLimitLine(manager.particlesAgedOut(), aSettings.ageLimit));
+  }
+  writeLines(fChannel, finish);
 }
 
 }  // namespace drovelin

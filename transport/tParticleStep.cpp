@@ -64,8 +64,7 @@ tParticleStep::tParticleStep(const tStepParameters& aParameters, const tResolved
       fGeometry(aGeometry),
       fEstimator(estimatorFor(fParameters, aFields, aGeometry)) {}
 
-std::int64_t tParticleStep::move(tParticle& aParticle, double dt_3d,
-                                 tStepRecords& aRecords) const {
+std::int64_t tParticleStep::move(tParticle& aParticle, double dt_3d, tStepRecords& aRecords) const {
   return std::visit(
       [&](const auto& aEstimator) { return moveWith(aEstimator, aParticle, dt_3d, aRecords); },
       fEstimator);
@@ -116,8 +115,7 @@ void tParticleStep::subStep(const Estimator& aEstimator, tParticle& aParticle, d
   const double fs = subgridFraction(aParticle.fPosGrid.k, aParticle.fPosMeter.z);
   aParticle.fdt = subStepLength(lagrangianTimeScale(sample, fs), dt_3d, dt_3d - aParticle.fdt_sum);
   drawDeviates(aParticle);
-  const double energy = updateSubgridVelocity(aParticle, sample, fs,
-                                              aEstimator.startPerturbation(),
+  const double energy = updateSubgridVelocity(aParticle, sample, fs, aEstimator.startPerturbation(),
                                               aEstimator.gradientSign());
   const tPosMeter start = aParticle.fPosMeter;
   advect(aParticle, sample);

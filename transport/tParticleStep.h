@@ -59,8 +59,8 @@ class tParticleStep {
   // The Langevin update of a subgrid velocity component c with gradient g (of sigma²) and
   // deviate xi over dt, given A = fs C0 eps, the energy e and its rate of change along the path;
   // aGradientSign is +1 forward in time and -1 backward.
-  static double langevin(double c, double g, double xi, double dt, double A, double e,
-                         double dedt, double aGradientSign, double aRegulariser);
+  static double langevin(double c, double g, double xi, double dt, double A, double e, double dedt,
+                         double aGradientSign, double aRegulariser);
 
   const tStepParameters& parameters() const { return fParameters; }
 

@@ -69,8 +69,7 @@ tReflectingEstimator::tReflectingEstimator(const tStepParameters& aParameters,
       fWind(aFields, aGeometry),
       fTurbulence(aFields, aGeometry) {}
 
-tFieldSample tReflectingEstimator::sample(const tPosGrid& aCell,
-                                          const tPosMeter& aPosition) const {
+tFieldSample tReflectingEstimator::sample(const tPosGrid& aCell, const tPosMeter& aPosition) const {
   const tStaggeredWind::tWind wind = fWind.at(aCell, aPosition);
   const tTurbulenceField::tTurbulence turbulence = fTurbulence.at(aCell, aPosition);
   return {wind.u,         wind.v,        wind.w,        turbulence.e,
@@ -81,13 +80,12 @@ tFieldSample tReflectingEstimator::sample(const tPosGrid& aCell,
 // reflection folds the path without changing its length. A particle still in the domain counts
 // its sub-step back in model time.
 void tReflectingEstimator::finishMove(tParticle& aParticle, const tPosMeter& aStart,
-                                      const tFieldSample& aSample,
-                                      std::int64_t& aMillisecondsBack,
+                                      const tFieldSample& aSample, std::int64_t& aMillisecondsBack,
                                       tStepRecords& aRecords) const {
   if (isUnset(aParticle.fWDetector)) aParticle.fWDetector = aSample.w + aParticle.frVar3;
   const tPosMeter& end = aParticle.fPosMeter;
-  aParticle.fTravelDistance += std::sqrt(squared(end.x - aStart.x) + squared(end.y - aStart.y) +
-                                         squared(end.z - aStart.z));
+  aParticle.fTravelDistance +=
+      std::sqrt(squared(end.x - aStart.x) + squared(end.y - aStart.y) + squared(end.z - aStart.z));
   aParticle.fPosGrid = reflect(aParticle, aStart, aSample.w, aMillisecondsBack, aRecords);
   if (aParticle.fPosGrid == kOutsideDomain) {
     aParticle.fInModel = false;

@@ -38,9 +38,7 @@ class tReflectingEstimator {
   double gradientSign() const { return -1.0; }
   void finishMove(tParticle& aParticle, const tPosMeter& aStart, const tFieldSample& aSample,
                   std::int64_t& aMillisecondsBack, tStepRecords& aRecords) const;
-  bool agedOut(const tParticle& aParticle) const {
-    return aParticle.fAge >= fParameters.ageLimit;
-  }
+  bool agedOut(const tParticle& aParticle) const { return aParticle.fAge >= fParameters.ageLimit; }
 
  private:
   // Moves the particle's position from aStart to where the move ends after the surfaces on the

@@ -55,8 +55,8 @@ tFieldSample tSpecifiedEstimator::sample(const tPosGrid& aCell, const tPosMeter&
 }
 
 tFieldSample tSpecifiedEstimator::stencilMean(const tPosGrid& aCell, const tPosMeter& aPosition,
-                                        std::int32_t aLowestLayerOffset,
-                                        std::int32_t aHighestLayerOffset) const {
+                                              std::int32_t aLowestLayerOffset,
+                                              std::int32_t aHighestLayerOffset) const {
   // A layer outside the case's range keeps a distance of 0 and takes no part.
   tStencilDistances distances{};
   for (std::int32_t d = -1; d <= 1; ++d) {

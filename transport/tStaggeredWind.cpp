@@ -49,10 +49,9 @@ tStaggeredWind::tStaggeredWind(const tResolvedFields& aFields, const tGridGeomet
         }
         if (i < gridsI && j < fGridsJ) {
           // The ground lets nothing through.
-          fW[zFace(i, j, k)] =
-              k == 0 ? 0.0f
-                     : faceVelocity(aFields, &tCellRecord::w, {i, j, k - 1}, cell, fGridsK,
-                                    &tPosGrid::k);
+          fW[zFace(i, j, k)] = k == 0 ? 0.0f
+                                      : faceVelocity(aFields, &tCellRecord::w, {i, j, k - 1}, cell,
+                                                     fGridsK, &tPosGrid::k);
         }
       }
     }
@@ -64,12 +63,10 @@ tStaggeredWind::tWind tStaggeredWind::at(const tPosGrid& aCell, const tPosMeter&
     return (aCoordinate - aAxis.lowerBorder(aIndex)) / aAxis.width(aIndex);
   };
   const std::int32_t i = aCell.i, j = aCell.j, k = aCell.k;
-  return {linear(fU[xFace(i, j, k)], fU[xFace(i + 1, j, k)],
-                 fraction(fGeometry.x(), i, aPosition.x)),
-          linear(fV[yFace(i, j, k)], fV[yFace(i, j + 1, k)],
-                 fraction(fGeometry.y(), j, aPosition.y)),
-          linear(fW[zFace(i, j, k)], fW[zFace(i, j, k + 1)],
-                 fraction(fGeometry.z(), k, aPosition.z))};
+  return {
+      linear(fU[xFace(i, j, k)], fU[xFace(i + 1, j, k)], fraction(fGeometry.x(), i, aPosition.x)),
+      linear(fV[yFace(i, j, k)], fV[yFace(i, j + 1, k)], fraction(fGeometry.y(), j, aPosition.y)),
+      linear(fW[zFace(i, j, k)], fW[zFace(i, j, k + 1)], fraction(fGeometry.z(), k, aPosition.z))};
 }
 
 }  // namespace drovelin

@@ -155,8 +155,9 @@ void tParticleManager::handOverTouchdowns(std::vector<tStepRecords>& aRecords,
     touchdowns.insert(touchdowns.end(), records.touchdowns.begin(), records.touchdowns.end());
   }
   if (touchdowns.empty()) return;
-  std::stable_sort(touchdowns.begin(), touchdowns.end(),
-                   [](const tTouchdown& a, const tTouchdown& b) { return a.particle < b.particle; });
+  std::stable_sort(
+      touchdowns.begin(), touchdowns.end(),
+      [](const tTouchdown& a, const tTouchdown& b) { return a.particle < b.particle; });
   fTotalParticlesInTarget += static_cast<std::int64_t>(touchdowns.size());
   if (aSink != nullptr) aSink->touchdowns(touchdowns);
 }
