@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/CliProcess.h"
-#include "support/ScratchDir.h"
 #include "project/u_tTRAFile.h"
+#include "support/ScratchDir.h"
 #include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
@@ -173,6 +173,24 @@ TEST(CliProfile, RejectsAFileThatIsNoTextOutput) {
   const CliResult run = runCli(dir.root(), {"profile", file, "--field", "a", "--axis", "y"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("broken.xml"), std::string::npos) << run.err;
+}
+
+// A damaged value used to give NAN percentages and a successful exit.
+TEST(CliProfile, RejectsANonFiniteValueNamingTheFileAndTheCell) {
+  ScratchDir dir;
+  const std::string file = writeTextOutput(dir);
+  std::string text = readBytes(file);
+  const std::string firstCell = R"(idxI="0" idxJ="0">1.00000000000000000<)";
+  text.replace(text.find(firstCell), firstCell.size(), R"(idxI="0" idxJ="0">nan<)");
+  dir.write("run_packed.xml", text);
+  const CliResult run =
+      runCli(dir.root(), {"profile", file, "--field", "flxFootprint", "--axis", "x"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  for (const char* part :
+       {"run_packed.xml", "cell idxI=0, idxJ=0 of field \"flxFootprint\"", "not a finite number"}) {
+    EXPECT_NE(run.err.find(part), std::string::npos) << part << " not in: " << run.err;
+  }
 }
 
 TEST(CliExportCsv, WritesOneTablePerFieldIntoANewFolder) {
