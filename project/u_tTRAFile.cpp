@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "container/UDataXStorage.h"
+#include "container/ZmlMarkup.h"
 #include "platform/AsciiCase.h"
 #include "platform/Numbers.h"
 
@@ -76,6 +77,15 @@ void tTRAFile::SaveToFile(const std::string& aFilename) const {
                     fPartCnt, std::numeric_limits<std::int32_t>::max()));
   }
 
+  // The container has no escapes: a path it would change must not be written, or the project
+  // would name another model data file when it is opened again.
+  const std::string change = zml::plainValueChange(fZDXFile);
+  if (!change.empty()) {
+    throw std::invalid_argument(
+        fmt::format("{}: the model data path \"{}\" cannot be stored in a project file: {}",
+                    fileName, fZDXFile, change));
+  }
+
   TDataXInfo header;
   header.ContentInfo = kContentInfo;
   header.Version = kVersionWritten;
@@ -111,8 +121,8 @@ std::string tTRAFile::projectFileName(const std::string& aFilename) {
   const std::string_view extension = kExtension;
   const bool hasExtension =
       aFilename.size() >= extension.size() &&
-      platform::equalsIgnoreCase(std::string_view(aFilename).substr(aFilename.size() - extension.size()),
-                       extension);
+      platform::equalsIgnoreCase(
+          std::string_view(aFilename).substr(aFilename.size() - extension.size()), extension);
   return hasExtension ? aFilename : aFilename + kExtension;
 }
 
