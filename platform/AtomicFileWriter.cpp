@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include <fmt/format.h>
-
 #include "platform/IoError.h"
+#include "platform/StaleTemporaryFiles.h"
 
 namespace drovelin::platform {
 
@@ -28,10 +27,8 @@ AtomicFileWriter::AtomicFileWriter(fs::path target) : target_(std::move(target))
   static std::atomic<unsigned> counter{0};
   const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
   // Hidden and marked with the process id, so that no other writer picks the same name.
-  const std::string stem =
-      fmt::format(".{}.tmp-{}", target_.filename().string(), static_cast<long>(getpid()));
   do {
-    temporary_ = folder / fmt::format("{}-{}", stem, counter++);
+    temporary_ = folder / temporaryFileName(target_, static_cast<long>(getpid()), counter++);
     descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   } while (descriptor_ < 0 && errno == EEXIST);
   if (descriptor_ < 0) fail("cannot create a temporary file in " + folder.string());
