@@ -3,16 +3,14 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
-#include "platform/AtomicFileWriter.h"
 #include "modeldata/u_ZDXFile.h"
 #include "output/TimeStamp.h"
-#include "platform/IoError.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/LineAppender.h"
 #include "platform/Numbers.h"
 #include "transport/u_tParticleManager.h"
 
@@ -25,37 +23,6 @@ constexpr int kDecimals = 17;
 // costs a few hundred writes instead of a million.
 constexpr std::int64_t kRecordsPerBlock = 4096;
 constexpr int kBlocksPerThread = 4;
-
-// A file opened for appending; the list files of an interval grow pass by pass.
-class AppendingFile {
- public:
-  explicit AppendingFile(std::filesystem::path aPath) : fPath(std::move(aPath)) {
-    fFile = std::fopen(fPath.c_str(), "ab");
-    if (fFile == nullptr) fail("open it for appending");
-  }
-  AppendingFile(const AppendingFile&) = delete;
-  AppendingFile& operator=(const AppendingFile&) = delete;
-  ~AppendingFile() {
-    if (fFile != nullptr) std::fclose(fFile);
-  }
-
-  void write(std::string_view aBytes) {
-    if (std::fwrite(aBytes.data(), 1, aBytes.size(), fFile) != aBytes.size()) fail("append");
-  }
-  void commit() {
-    const int closed = std::fclose(fFile);
-    fFile = nullptr;
-    if (closed != 0) fail("append");
-  }
-
- private:
-  [[noreturn]] void fail(const char* aAction) const {
-    throw platform::IoError(fPath, std::string("cannot ") + aAction + ": " + std::strerror(errno));
-  }
-
-  std::filesystem::path fPath;
-  std::FILE* fFile = nullptr;
-};
 
 // The positions of the arrived particles of the list, in list order.
 std::vector<std::int64_t> arrivedPositions(const std::vector<tParticle>& aParticles) {
@@ -137,7 +104,7 @@ std::int64_t tParticleListFile::append(const std::vector<tParticle>& aParticles,
                                        int aThreads) const {
   std::error_code ignored;
   if (std::filesystem::exists(fPath, ignored)) {
-    AppendingFile file(fPath);
+    platform::LineAppender file(fPath);
     return writeList(file, aParticles, aThreads);
   }
   platform::AtomicFileWriter file(fPath);
