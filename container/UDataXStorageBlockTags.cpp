@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <stdexcept>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -656,7 +657,13 @@ std::int32_t TDataXStorage::GetTagValueAsBinary(const std::string& tagname,
                                                 std::vector<std::uint8_t>& aStream) {
   const std::string text = GetTagValueAsString(0, tagname, "");
   if (text.empty()) return 0;
-  const std::vector<std::uint8_t> bytes = platform::base64Decode(text);
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = platform::base64Decode(text);
+  } catch (const std::invalid_argument& error) {
+    throw DataXError(fmt::format("{}: binary tag \"{}\" does not hold Base64 text ({})",
+                                 _DataXStreamFilename, tagname, error.what()));
+  }
   if (aStream.size() < bytes.size()) aStream.resize(bytes.size());
   std::copy(bytes.begin(), bytes.end(), aStream.begin());
   return static_cast<std::int32_t>(bytes.size());

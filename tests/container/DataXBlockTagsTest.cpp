@@ -376,6 +376,24 @@ TEST_F(BlockTagTest, BinaryWritesOverTheStreamFromItsStart) {
   EXPECT_EQ(stream.size(), 5u);
 }
 
+// A plain value read as binary data: the error is the container's own, naming file and tag.
+TEST_F(BlockTagTest, BinaryThatIsNoBase64RaisesNamingTheFileAndTag) {
+  openElement({"     <count> 40.50000 </count>", "     <odd> QUJDR </odd>"});
+  for (const char* tag : {"count", "odd"}) {
+    std::vector<std::uint8_t> stream = {9};
+    try {
+      reader_.GetTagValueAsBinary(tag, stream);
+      ADD_FAILURE() << "no error for " << tag;
+    } catch (const DataXError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find("hand.zml"), std::string::npos) << message;
+      EXPECT_NE(message.find(std::string("binary tag \"") + tag + "\""), std::string::npos)
+          << message;
+    }
+    EXPECT_EQ(stream, std::vector<std::uint8_t>{9});
+  }
+}
+
 // --- writer rejections -------------------------------------------------------------------------
 
 struct RejectCase {
