@@ -406,8 +406,9 @@ std::int32_t TDataXStorage::AddTagAsBinary(const std::string& tagname,
 // Dense matrices
 
 // The tag when it is a dense matrix whose data lines are all in the text and whose claimed
-// cells could be there: every cell takes at least one character or comma. Dimensions come from
-// the file, and a claim beyond that is not a matrix this reader allocates for.
+// cells could be there: every cell takes at least one character or comma, and a matrix without
+// rows has no room for columns either (each would cost memory all the same). Dimensions come
+// from the file, and a claim beyond that is not a matrix this reader allocates for.
 const TDataXData* TDataXStorage::denseMatrixTag(const TDataXData* tag) const {
   if (tag == nullptr || tag->TagType != zml::kMatrixData) return nullptr;
   if (tag->DimI < 0 || tag->dimJ < 0 || tag->DataStartStreamPos < 0) return nullptr;
@@ -417,7 +418,7 @@ const TDataXData* TDataXStorage::denseMatrixTag(const TDataXData* tag) const {
   for (std::int64_t n = 0; n < tag->dimJ; ++n) {
     room += static_cast<std::int64_t>(_DataXStream[first + n].size()) + 1;
   }
-  return std::int64_t{tag->DimI} * tag->dimJ <= room ? tag : nullptr;
+  return std::int64_t{tag->DimI} * std::max(tag->dimJ, 1) <= room ? tag : nullptr;
 }
 
 void TDataXStorage::forEachDenseLine(const TDataXData& tag, bool trimLines,

@@ -463,10 +463,15 @@ TEST(BlockWriterTest, ValidBlockWithoutOpenElementIsMinusOne) {
 
 TEST_F(BlockTagTest, MatrixClaimingMoreCellsThanItsTextIsNotRead) {
   openElement({"     <huge type=\"matrix-data\" dataI=\"2000000000\" dataJ=\"1\">", "     1,2",
-               "     </huge>", "     <cut type=\"matrix-data\" dataI=\"1\" dataJ=\"40\">",
+               "     </huge>",
+               // Found by fuzzing: without rows, the columns alone took 48 GB.
+               "     <rowless type=\"matrix-data\" dataI=\"2000000000\" dataJ=\"0\">",
+               "     </rowless>", "     <cut type=\"matrix-data\" dataI=\"1\" dataJ=\"40\">",
                "     1"});
   TArray2DFloat floats(1, std::vector<float>(1, 0.0f));
   EXPECT_EQ(reader_.GetTagValueAsFloatMatrix(0, "huge", 3.0f, floats), -1);
+  EXPECT_EQ(floats, TArray2DFloat(1, std::vector<float>(1, 3.0f)));
+  EXPECT_EQ(reader_.GetTagValueAsFloatMatrix(0, "rowless", 3.0f, floats), -1);
   EXPECT_EQ(floats, TArray2DFloat(1, std::vector<float>(1, 3.0f)));
   EXPECT_EQ(reader_.GetTagValueAsFloatMatrix(0, "cut", 3.0f, floats), -1);
   TArray2DInt ints(1, std::vector<std::int32_t>(1, 0));

@@ -45,14 +45,13 @@ TEST_P(FuzzSeeds, RunWithoutFinding) {
 
 INSTANTIATE_TEST_SUITE_P(Corpus, FuzzSeeds, testing::ValuesIn(seedInputs()), caseName);
 
-class FuzzRegressions : public testing::TestWithParam<CorpusInput> {};
-
-TEST_P(FuzzRegressions, RunWithoutFinding) {
-  expectNoFinding(GetParam());
+// One test for the whole folder: inputs are added to it without rebuilding the tests, so the
+// list of tests cannot name them one by one.
+TEST(FuzzRegressions, RunWithoutFinding) {
+  const std::vector<CorpusInput> inputs = regressionInputs();
+  for (const CorpusInput& input : inputs) expectNoFinding(input);
+  RecordProperty("inputs", static_cast<int>(inputs.size()));
 }
-
-INSTANTIATE_TEST_SUITE_P(Corpus, FuzzRegressions, testing::ValuesIn(regressionInputs()), caseName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzRegressions);
 
 TEST(FuzzSeedCorpus, HoldsInputsForEveryTarget) {
   const std::vector<CorpusInput> seeds = seedInputs();
