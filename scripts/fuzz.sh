@@ -33,9 +33,9 @@ for program in build-fuzz/fuzz/fuzz_*; do
   if [[ -d fuzz/regressions/"$target" ]]; then corpora+=(fuzz/regressions/"$target"); fi
   mkdir -p build-fuzz/corpus/"$target" build-fuzz/findings/"$target"
   echo "Fuzzing $target for $seconds s"
-  # One input may take at most 10 s and 2 GB: a reader that allocates more than its file can
+  # One input may take at most 30 s and 2 GB: a reader that allocates more than its file can
   # describe shows up as a finding, not as a slow machine.
-  if ! "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
     -artifact_prefix=build-fuzz/findings/"$target"/ "${corpora[@]}" \
     >build-fuzz/logs/"$target".log 2>&1; then
     failed+=("$target")

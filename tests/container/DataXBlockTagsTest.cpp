@@ -491,6 +491,20 @@ TEST_F(BlockTagTest, BitmapBeyondItsTextOrSizeLimitIsNotRead) {
   EXPECT_EQ(picture.width(), 2);
 }
 
+// A run-length row of a few bytes can claim millions of pixels: 2048 x 2048 are read, no more.
+TEST_F(BlockTagTest, BitmapsAreReadUpToFourMegapixels) {
+  openElement({"     <most type=\"bitmap\" width=\"4194304\" height=\"1\" rle_compression=\"1\">",
+               "      4194304 FFFFFF", "     </most>",
+               "     <more type=\"bitmap\" width=\"4194305\" height=\"1\" rle_compression=\"1\">",
+               "      4194305 FFFFFF", "     </more>"});
+  platform::Bitmap24 picture;
+  EXPECT_EQ(reader_.GetTagValueAsBitmap(0, "more", picture), -1);
+  EXPECT_EQ(picture.width(), 0);
+  EXPECT_EQ(reader_.GetTagValueAsBitmap(0, "most", picture), 0);
+  ASSERT_EQ(picture.width(), 4194304);
+  EXPECT_EQ(picture.pixel(4194303, 0), kWhite);
+}
+
 TEST_F(BlockTagTest, BitmapRunLengthIsBoundedByTheWidth) {
   openElement({"     <p type=\"bitmap\" width=\"2\" height=\"1\" rle_compression=\"1\">",
                "      2000000000 FFFFFF", "     </p>"});
@@ -498,6 +512,17 @@ TEST_F(BlockTagTest, BitmapRunLengthIsBoundedByTheWidth) {
   EXPECT_EQ(reader_.GetTagValueAsBitmap(0, "p", picture), 0);
   EXPECT_EQ(picture.pixel(0, 0), kWhite);
   EXPECT_EQ(picture.pixel(1, 0), kWhite);
+}
+
+// Runs are joined first and the result cut into six-character codes, whatever their length.
+TEST_F(BlockTagTest, BitmapRunsOfCodesOfAnyLengthAreJoinedBeforeTheyAreCut) {
+  openElement({"     <p type=\"bitmap\" width=\"3\" height=\"1\" rle_compression=\"1\">",
+               "      2 FFF 3 00 1 1 2 23", "     </p>"});
+  platform::Bitmap24 picture;
+  EXPECT_EQ(reader_.GetTagValueAsBitmap(0, "p", picture), 0);
+  EXPECT_EQ(picture.pixel(0, 0), kWhite);
+  EXPECT_EQ(picture.pixel(1, 0), 0x000000u);
+  EXPECT_EQ(picture.pixel(2, 0), 0x12323u);
 }
 
 TEST_F(BlockTagTest, BitmapWithBadPixelCodeRaises) {
