@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,28 +17,28 @@ namespace {
 
 // Enough names to reach the elements and tags of any seed while keeping an input quick: every
 // name is tried as an element and as a tag of each instance.
-constexpr std::size_t kMaxNames = 12;
+constexpr std::size_t kMaxNames = 24;
 constexpr std::int32_t kMaxInstances = 3;
 constexpr std::size_t kArraySide = 3;
+// Every file has these; the metadata read covers them.
+constexpr std::array<std::string_view, 6> kHeaderFields = {
+    "filetype", "version", "revisiondate", "remark", "checksum", "encryptionlevel"};
 
-// The names the input's lines could hold: tag texts, their first tokens (the names of block
-// tags) and the element names of closing lines.
+// The names the input's lines could hold: the names of their tags (a block tag's name is its
+// first token), closing lines giving the element names.
 std::vector<std::string> namesIn(FuzzInput input) {
   const std::string_view text(reinterpret_cast<const char*>(input.data()), input.size());
   std::vector<std::string> names;
-  const auto add = [&names](std::string name) {
-    if (!name.empty() && names.size() < kMaxNames &&
-        std::find(names.begin(), names.end(), name) == names.end()) {
-      names.push_back(std::move(name));
-    }
-  };
   std::size_t start = 0;
   while (start < text.size() && names.size() < kMaxNames) {
     const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
     std::string tagText = zml::tagTextOf(text.substr(start, end - start));
     if (tagText.starts_with('/')) tagText.erase(0, 1);
-    add(zml::firstToken(tagText));
-    add(std::move(tagText));
+    std::string name = zml::firstToken(tagText);
+    const bool known =
+        std::find(names.begin(), names.end(), name) != names.end() ||
+        std::find(kHeaderFields.begin(), kHeaderFields.end(), name) != kHeaderFields.end();
+    if (!name.empty() && !known) names.push_back(std::move(name));
     start = end + 1;
   }
   return names;
