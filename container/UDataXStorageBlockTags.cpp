@@ -1,7 +1,9 @@
 // Block tags of the container: dense and sparse matrices, bitmaps and Base64 binary data.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -158,8 +160,17 @@ std::string shortString(std::string_view text) {
   return std::string(text);
 }
 
+// Rounded with halves to even; beyond the 32-bit range the value saturates at its limits, as
+// the integer parse does, so that a damaged number never ends the reading.
+std::int32_t roundedInt(double value) {
+  if (std::isnan(value)) return 0;
+  const double inRange = std::clamp(value, double{std::numeric_limits<std::int32_t>::min()},
+                                    double{std::numeric_limits<std::int32_t>::max()});
+  return static_cast<std::int32_t>(platform::roundHalfEven(inRange));
+}
+
 std::int32_t roundedInt(std::string_view text) {
-  return static_cast<std::int32_t>(platform::roundHalfEven(platform::parseNumberLenient(text)));
+  return roundedInt(platform::parseNumberLenient(text));
 }
 
 std::string pixelCode(std::uint32_t colour) {
@@ -629,8 +640,7 @@ std::int32_t TDataXStorage::GetTagValueAsSpareMatrix2I(std::int32_t elementindex
                                                        TArray3DInt& Array3DInt2) {
   const TDataXData* tag = sparseMatrixTag(elementindex, ID);
   if (tag == nullptr) return -1;
-  const auto defaultValue =
-      static_cast<std::int32_t>(platform::roundHalfEven(static_cast<double>(tag->ValueA)));
+  const std::int32_t defaultValue = roundedInt(static_cast<double>(tag->ValueA));
   fillCells(Array3DInt1, defaultValue);
   fillCells(Array3DInt2, defaultValue);
   forEachSparseCell(*tag, 2, true, shapeOf(Array3DInt1), [&](const auto& at, const auto& values) {

@@ -244,6 +244,22 @@ TEST_F(BlockTagTest, SparseIntValuesRoundHalvesToEven) {
   EXPECT_EQ(read1[1][0][0], 2);  // the default 2.5
 }
 
+// Found by fuzzing: rounding a value beyond the 64-bit range raised an error from the reader.
+TEST_F(BlockTagTest, SparseIntValuesBeyondThe32BitRangeSaturate) {
+  openElement({"     <s type=\"sparematrix-3D\" defaultValue=\"1e30\">",
+               "     0,0,0,1e300,-3000000000", "     1,0,0,2147483647.4,-1e999", "     </s>"});
+  TArray3DInt read1 = ints3D(3, 1, 1, 0);
+  TArray3DInt read2 = ints3D(3, 1, 1, 0);
+  EXPECT_EQ(reader_.GetTagValueAsSpareMatrix2I(0, "s", read1, read2), 1);
+  constexpr std::int32_t kMax = 2147483647;
+  constexpr std::int32_t kMin = -kMax - 1;
+  EXPECT_EQ(read1[0][0][0], kMax);
+  EXPECT_EQ(read2[0][0][0], kMin);
+  EXPECT_EQ(read1[1][0][0], kMax);
+  EXPECT_EQ(read2[1][0][0], kMin);
+  EXPECT_EQ(read1[2][0][0], kMax);  // the default
+}
+
 TEST_F(BlockTagTest, SparseOneStringKeepsTheDefaultOfUnlistedCells) {
   TArray3DString cells = strings3D(2, 1, 1, "n/a");
   cells[1][0][0] = "x";
