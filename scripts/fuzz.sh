@@ -23,8 +23,13 @@ build-fuzz/fuzz/make_seed_corpus build-fuzz/seeds
 mkdir -p build-fuzz/logs
 
 # The bodies write every input to a file, and the writers flush their files to disk: on a
-# memory file system that costs nothing.
-if [[ -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
+# memory file system that costs nothing. A program that stops at a finding leaves its files, so
+# they go into a folder of this run's own.
+scratch_base=${TMPDIR:-/tmp}
+if [[ -d /dev/shm && -w /dev/shm ]]; then scratch_base=/dev/shm; fi
+TMPDIR=$(mktemp -d "$scratch_base/drovelin-fuzz.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 
 failed=()
 for program in build-fuzz/fuzz/fuzz_*; do
