@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "cli/CommandError.h"
+#include "cli/EstimatorOptions.h"
 #include "cli/FileKind.h"
 #include "cli/ModelHeader.h"
 #include "cli/NumberForms.h"
@@ -33,6 +34,7 @@ struct NewProjectOptions {
   std::int64_t particles = tNewProject::kParticleCount;
   std::int32_t interval = tNewProject::kOutputInterval;
   std::int32_t duration = tNewProject::kDuration;
+  EstimatorOptions estimator;
 };
 
 std::string absoluteModelPath(const std::string& path) {
@@ -67,18 +69,21 @@ void runNewProject(const NewProjectOptions& options) {
   project.setPartCount(options.particles);
   project.setOutputInterval(options.interval);
   project.setDuration(options.duration);
+  options.estimator.applyTo(project);
   checkSettings(project, header, options.projectName);
   project.SaveToFile(options.projectName);
 
   const tSensor& box = project.Detector();
   std::cout << fmt::format(
       "wrote {}: box x {} to {}, y {} to {}, z {} to {} m; {} particles, output interval {} s, "
-      "duration {} s\n",
+      "duration {} s{}\n",
       tTRAFile::projectFileName(options.projectName), platform::formatGeneral(box.fxMin),
       platform::formatGeneral(box.fxMax), platform::formatGeneral(box.fyMin),
       platform::formatGeneral(box.fyMax), platform::formatGeneral(box.fzMin),
       platform::formatGeneral(box.fzMax), project.PartCount(), project.OutputInterval(),
-      project.Duration());
+      project.Duration(),
+      project.Estimator() == tTRAFile::kDefaultEstimator ? std::string()
+                                                         : "; estimator " + project.Estimator());
 }
 
 }  // namespace
@@ -106,6 +111,7 @@ void addNewProjectCommand(CLI::App& app) {
   wholeNumber(command->add_option("--duration", options->duration, "simulated duration, s"), 0,
               kMaxSeconds)
       ->capture_default_str();
+  options->estimator.addTo(*command);
   command->callback([options] { runNewProject(*options); });
 }
 

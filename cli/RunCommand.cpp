@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "cli/CommandError.h"
+#include "cli/EstimatorOptions.h"
 #include "cli/FileKind.h"
 #include "cli/NumberForms.h"
 #include "modeldata/u_ZDXFile.h"
@@ -43,6 +44,7 @@ struct RunOptions {
   int threads = 0;
   std::string outputFolder;
   bool overwrite = false;
+  EstimatorOptions estimator;
 };
 
 std::atomic<bool> gInterrupted{false};
@@ -94,6 +96,7 @@ tRunSettings settingsOf(const RunOptions& options) {
   if (options.seedOption->count() > 0) settings.seed = options.seed;
   settings.threads = options.threads;
   settings.outputFolder = options.outputFolder;
+  options.estimator.applyTo(settings);
   return settings;
 }
 
@@ -219,6 +222,7 @@ void addRunCommand(CLI::App& app) {
   command->add_flag("--overwrite", options->overwrite,
                     "replace the files an earlier run left in the output folder under the names "
                     "this run writes; without it such a run is refused");
+  options->estimator.addTo(*command);
   command->callback([options] { runProject(*options); });
 }
 

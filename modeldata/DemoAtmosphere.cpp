@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/SaturatingProduct.h"
+
 namespace drovelin {
 
 namespace {
@@ -75,7 +77,7 @@ DemoAtmosphere::DemoAtmosphere(const DemoModelOptions& options) : gridsI_(option
           fmt::format("the grid needs at least {} x {} x {} cells, not {} x {} x {}", kMinColumns,
                       kMinColumns, DemoModelOptions::kMinLayers, options.gridsI, options.gridsJ,
                       options.gridsK));
-  require(std::int64_t{options.gridsI} * options.gridsJ * options.gridsK <=
+  require(platform::saturatingProduct({options.gridsI, options.gridsJ, options.gridsK}) <=
               std::numeric_limits<std::int32_t>::max(),
           fmt::format("a grid of {} x {} x {} cells is larger than a model data set can hold",
                       options.gridsI, options.gridsJ, options.gridsK));

@@ -47,6 +47,18 @@ std::vector<std::string> runLogClosingLines(const tRunLogTotals& aTotals) {
           kFrame};
 }
 
+std::string runLogEstimatorLine(tEstimator aEstimator, double aAgeLimit) {
+  return fmt::format("Estimator: {}; age limit of a particle [s]: {}", nameOf(aEstimator),
+                     platform::formatGeneral(aAgeLimit));
+}
+
+std::string runLogAgeLimitLine(std::int64_t aParticlesAgedOut, double aAgeLimit) {
+  return fmt::format(
+      "Arrivals are touchdowns on emitting surfaces; particles stopped at the age limit of {} s: "
+      "{}",
+      platform::formatGeneral(aAgeLimit), aParticlesAgedOut);
+}
+
 std::string elapsedTimeLine(platform::TDateTime aStart, platform::TDateTime aNow) {
   std::int64_t milliseconds = platform::toMilliseconds(aNow) - platform::toMilliseconds(aStart);
   if (milliseconds < 0) milliseconds = -milliseconds;

@@ -9,6 +9,7 @@
 
 #include "platform/DateTime.h"
 #include "transport/tDetector.h"
+#include "transport/tEstimator.h"
 
 namespace drovelin {
 
@@ -32,6 +33,12 @@ struct tRunLogTotals {
   bool stoppedByUser = false;
 };
 std::vector<std::string> runLogClosingLines(const tRunLogTotals& aTotals);
+
+// The lines a run with the reflecting estimator adds: after the settings, the estimator and its
+// age limit; in the closing summary, what its arrivals are and how many particles reached the
+// age limit. Runs with the specified estimator keep the lines they always had.
+std::string runLogEstimatorLine(tEstimator aEstimator, double aAgeLimit);
+std::string runLogAgeLimitLine(std::int64_t aParticlesAgedOut, double aAgeLimit);
 
 // "H hour(s), M minute(s), S second(s) elapsed since start of the simulation" for the whole
 // milliseconds between the two times, in either order; hours are not wrapped at a day.

@@ -3,14 +3,13 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/AtomicFileWriter.h"
-#include "platform/IoError.h"
+#include "platform/LineAppender.h"
 #include "platform/Numbers.h"
 
 namespace drovelin {
@@ -24,37 +23,6 @@ constexpr int kDecimals = 17;
 constexpr std::int64_t kRecordsPerBlock = 1024;
 constexpr int kBlocksPerThread = 4;
 
-// A file opened for appending; the list files of an interval grow pass by pass.
-class AppendingFile {
- public:
-  explicit AppendingFile(std::filesystem::path aPath) : fPath(std::move(aPath)) {
-    fFile = std::fopen(fPath.c_str(), "ab");
-    if (fFile == nullptr) fail("open it for appending");
-  }
-  AppendingFile(const AppendingFile&) = delete;
-  AppendingFile& operator=(const AppendingFile&) = delete;
-  ~AppendingFile() {
-    if (fFile != nullptr) std::fclose(fFile);
-  }
-
-  void write(std::string_view aBytes) {
-    if (std::fwrite(aBytes.data(), 1, aBytes.size(), fFile) != aBytes.size()) fail("append");
-  }
-  void commit() {
-    const int closed = std::fclose(fFile);
-    fFile = nullptr;
-    if (closed != 0) fail("append");
-  }
-
- private:
-  [[noreturn]] void fail(const char* aAction) const {
-    throw platform::IoError(fPath, std::string("cannot ") + aAction + ": " + std::strerror(errno));
-  }
-
-  std::filesystem::path fPath;
-  std::FILE* fFile = nullptr;
-};
-
 // The positions of the arrived particles of the list, in list order.
 std::vector<std::int64_t> arrivedPositions(const tParticleList& aParticles) {
   std::vector<std::int64_t> positions;
@@ -66,19 +34,18 @@ std::vector<std::int64_t> arrivedPositions(const tParticleList& aParticles) {
 
 // Formatting reals with 17 decimals is most of the cost of a list, and the pool is idle between
 // passes: the records are formatted in blocks, a round of blocks in parallel, and the blocks are
-// written in list order. Only a round of blocks is held in memory, however long the list.
-template <typename Sink>
-std::int64_t writeList(Sink& aSink, const tParticleList& aParticles, int aThreads) {
-  aSink.write(std::string(tParticleListFile::kHeaderLine) + "\r\n");
-  const std::vector<std::int64_t> arrived = arrivedPositions(aParticles);
-  const auto records = static_cast<std::int64_t>(arrived.size());
+// written in order. Only a round of blocks is held in memory, however long the list.
+// aRecord(r, out) appends record r to out.
+template <typename Record>
+void writeRecords(tParticleListFile::tOpenList& aList, std::int64_t aRecords, int aThreads,
+                  const Record& aRecord) {
   const int threads = aThreads > 0 ? aThreads : omp_get_max_threads();
   std::vector<std::string> blocks(static_cast<std::size_t>(kBlocksPerThread * threads));
   const auto blocksPerRound = static_cast<std::int64_t>(blocks.size());
-  for (std::int64_t roundFirst = 0; roundFirst < records;
+  for (std::int64_t roundFirst = 0; roundFirst < aRecords;
        roundFirst += blocksPerRound * kRecordsPerBlock) {
     const std::int64_t roundBlocks =
-        std::min(blocksPerRound, (records - roundFirst + kRecordsPerBlock - 1) / kRecordsPerBlock);
+        std::min(blocksPerRound, (aRecords - roundFirst + kRecordsPerBlock - 1) / kRecordsPerBlock);
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
     for (std::int64_t b = 0; b < roundBlocks; ++b) {
       // Formatted in a string of the thread's own: the string objects of neighbouring blocks
@@ -86,18 +53,12 @@ std::int64_t writeList(Sink& aSink, const tParticleList& aParticles, int aThread
       std::string block = std::move(blocks[static_cast<std::size_t>(b)]);
       block.clear();
       const std::int64_t first = roundFirst + b * kRecordsPerBlock;
-      const std::int64_t end = std::min(first + kRecordsPerBlock, records);
-      for (std::int64_t r = first; r < end; ++r) {
-        const std::int64_t position = arrived[static_cast<std::size_t>(r)];
-        tParticleListFile::appendRecord(block, position,
-                                        aParticles[static_cast<std::size_t>(position)]);
-      }
+      const std::int64_t end = std::min(first + kRecordsPerBlock, aRecords);
+      for (std::int64_t r = first; r < end; ++r) aRecord(r, block);
       blocks[static_cast<std::size_t>(b)] = std::move(block);
     }
-    for (std::int64_t b = 0; b < roundBlocks; ++b) aSink.write(blocks[static_cast<std::size_t>(b)]);
+    for (std::int64_t b = 0; b < roundBlocks; ++b) aList.write(blocks[static_cast<std::size_t>(b)]);
   }
-  aSink.commit();
-  return records;
 }
 
 template <typename Integer>
@@ -131,14 +92,77 @@ void appendPoint(std::string& aOut, const tPosMeter& aPoint) {
 
 }  // namespace
 
-std::int64_t tParticleListFile::append(const tParticleList& aParticles, int aThreads) const {
-  std::error_code ignored;
-  if (std::filesystem::exists(fPath, ignored)) {
-    AppendingFile file(fPath);
-    return writeList(file, aParticles, aThreads);
+// The file a pass writes to: an existing one appended to, always ending with a whole record, a
+// new one written whole under a temporary name and renamed when complete.
+struct tParticleListFile::tOpenList::tOutput {
+  explicit tOutput(const std::filesystem::path& aPath) {
+    std::error_code ignored;
+    if (std::filesystem::exists(aPath, ignored)) {
+      appending.emplace(aPath);
+    } else {
+      created.emplace(aPath);
+    }
   }
-  platform::AtomicFileWriter file(fPath);
-  return writeList(file, aParticles, aThreads);
+  std::optional<platform::LineAppender> appending;
+  std::optional<platform::AtomicFileWriter> created;
+};
+
+tParticleListFile::tOpenList::tOpenList(const tParticleListFile& aFile)
+    : fOutput(std::make_unique<tOutput>(aFile.path())) {
+  write(std::string(kHeaderLine) + "\r\n");
+}
+
+tParticleListFile::tOpenList::~tOpenList() = default;
+
+void tParticleListFile::tOpenList::write(std::string_view aBytes) {
+  if (fOutput->appending) {
+    fOutput->appending->write(aBytes);
+  } else {
+    fOutput->created->write(aBytes);
+  }
+}
+
+void tParticleListFile::tOpenList::addArrivals(const tParticleList& aParticles, int aThreads) {
+  const std::vector<std::int64_t> arrived = arrivedPositions(aParticles);
+  const auto records = static_cast<std::int64_t>(arrived.size());
+  writeRecords(*this, records, aThreads, [&](std::int64_t r, std::string& aOut) {
+    const std::int64_t position = arrived[static_cast<std::size_t>(r)];
+    appendRecord(aOut, position, aParticles[static_cast<std::size_t>(position)]);
+  });
+  fRecords += records;
+}
+
+// A touchdown's record is that of its particle as it was at the surface: the take-off columns
+// and the target describe the touchdown.
+void tParticleListFile::tOpenList::addTouchdowns(std::span<const tTouchdown> aTouchdowns,
+                                                 const tParticleList& aParticles, int aThreads) {
+  const auto records = static_cast<std::int64_t>(aTouchdowns.size());
+  writeRecords(*this, records, aThreads, [&](std::int64_t r, std::string& aOut) {
+    const tTouchdown& touchdown = aTouchdowns[static_cast<std::size_t>(r)];
+    tParticle atTheSurface = aParticles[static_cast<std::size_t>(touchdown.particle)];
+    atTheSurface.fTravelDistance = touchdown.travelDistance;
+    atTheSurface.fTimeUntilHit = touchdown.timeUntilHit;
+    atTheSurface.fWEmitter = touchdown.wTakeOff;
+    atTheSurface.fTargetPosGrid = touchdown.cell;
+    atTheSurface.fTargetPosMeter = touchdown.point;
+    appendRecord(aOut, touchdown.particle, atTheSurface);
+  });
+  fRecords += records;
+}
+
+std::int64_t tParticleListFile::tOpenList::commit() {
+  if (fOutput->appending) {
+    fOutput->appending->commit();
+  } else {
+    fOutput->created->commit();
+  }
+  return fRecords;
+}
+
+std::int64_t tParticleListFile::append(const tParticleList& aParticles, int aThreads) const {
+  tOpenList list(*this);
+  list.addArrivals(aParticles, aThreads);
+  return list.commit();
 }
 
 void tParticleListFile::appendRecord(std::string& aOut, std::int64_t aParticleNr,

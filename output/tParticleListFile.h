@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "transport/tParticleList.h"
+#include "transport/tTouchdown.h"
 
 namespace drovelin {
 
@@ -23,10 +26,12 @@ class tParticleListFile {
   explicit tParticleListFile(std::filesystem::path aPath) : fPath(std::move(aPath)) {}
 
   // Adds the header line and the records of the particles of aParticles whose fMetTarget is
-  // set, in list order, each numbered by its list position. An existing file is appended to; a
-  // new one is written whole under a temporary name and renamed when complete. Returns the
-  // number of records. The records are formatted on aThreads threads, 0 leaving the choice to
-  // the OpenMP defaults. Throws platform::IoError naming the file.
+  // set, in list order, each numbered by its list position. An existing file is appended to,
+  // and always ends with a whole record: a torn last record left by an earlier append that was
+  // killed is cut off first, and an append that fails cuts the file back to its last whole
+  // record. A new file is written whole under a temporary name and renamed when complete.
+  // Returns the number of records. The records are formatted on aThreads threads, 0 leaving the
+  // choice to the OpenMP defaults. Throws platform::IoError naming the file.
   std::int64_t append(const tParticleList& aParticles, int aThreads = 0) const;
 
   // One record with its CR LF: 19 fields separated by ";".
@@ -36,6 +41,32 @@ class tParticleListFile {
   static void appendDecimals17(std::string& aOut, double aValue);
 
   const std::filesystem::path& path() const { return fPath; }
+
+  // The file open for the records of one pass, written in blocks as they come: the header line
+  // when it opens, records, then commit(), as append() does in one call. The records are
+  // formatted on aThreads threads, 0 leaving the choice to the OpenMP defaults. Throws
+  // platform::IoError naming the file; a list that is not committed leaves a new file unwritten.
+  class tOpenList {
+   public:
+    explicit tOpenList(const tParticleListFile& aFile);
+    ~tOpenList();
+    tOpenList(const tOpenList&) = delete;
+    tOpenList& operator=(const tOpenList&) = delete;
+
+    // The records of the arrived particles of aParticles, in list order.
+    void addArrivals(const tParticleList& aParticles, int aThreads = 0);
+    // A record per touchdown, in the order given, each numbered by its particle's list position.
+    void addTouchdowns(std::span<const tTouchdown> aTouchdowns, const tParticleList& aParticles,
+                       int aThreads = 0);
+    void write(std::string_view aBytes);
+    // Returns the number of records written.
+    std::int64_t commit();
+
+   private:
+    struct tOutput;
+    std::unique_ptr<tOutput> fOutput;
+    std::int64_t fRecords = 0;
+  };
 
  private:
   std::filesystem::path fPath;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "container/UDataXStorage.h"
+#include "container/ZmlMarkup.h"
 #include "platform/AsciiCase.h"
 #include "platform/Numbers.h"
 
@@ -56,6 +57,10 @@ bool tTRAFile::LoadFromFile(const std::string& aFilename) {
 
   reader.Collectelements("ZDXPaths");
   fZDXFile = reader.GetTagValueAsString(0, "ZDXPath", "");
+
+  reader.Collectelements("EstimatorInfo");
+  fEstimator = reader.GetTagValueAsString(0, "Estimator", kDefaultEstimator);
+  fAgeLimit = reader.GetTagValueAsInt(0, "AgeLimit", 0);
   return true;
 }
 
@@ -74,6 +79,15 @@ void tTRAFile::SaveToFile(const std::string& aFilename) const {
     throw std::out_of_range(
         fmt::format("{}: a project file cannot hold a particle count of {} (at most {})", fileName,
                     fPartCnt, std::numeric_limits<std::int32_t>::max()));
+  }
+
+  // The container has no escapes: a path it would change must not be written, or the project
+  // would name another model data file when it is opened again.
+  const std::string change = zml::plainValueChange(fZDXFile);
+  if (!change.empty()) {
+    throw std::invalid_argument(
+        fmt::format("{}: the model data path \"{}\" cannot be stored in a project file: {}",
+                    fileName, fZDXFile, change));
   }
 
   TDataXInfo header;
@@ -104,6 +118,13 @@ void tTRAFile::SaveToFile(const std::string& aFilename) const {
   writer.AddTagAsString("ZDXPath", fZDXFile);
   writer.FinalizeElement();
 
+  if (!platform::equalsIgnoreCase(fEstimator, kDefaultEstimator)) {
+    writer.InitNewElement("EstimatorInfo");
+    writer.AddTagAsString("Estimator", fEstimator);
+    writer.AddTagAsInt("AgeLimit", fAgeLimit);
+    writer.FinalizeElement();
+  }
+
   writer.FinalizeXDataFile();
 }
 
@@ -111,8 +132,8 @@ std::string tTRAFile::projectFileName(const std::string& aFilename) {
   const std::string_view extension = kExtension;
   const bool hasExtension =
       aFilename.size() >= extension.size() &&
-      platform::equalsIgnoreCase(std::string_view(aFilename).substr(aFilename.size() - extension.size()),
-                       extension);
+      platform::equalsIgnoreCase(
+          std::string_view(aFilename).substr(aFilename.size() - extension.size()), extension);
   return hasExtension ? aFilename : aFilename + kExtension;
 }
 

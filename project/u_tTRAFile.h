@@ -30,7 +30,9 @@ class tTRAFile {
                          double zMax);
   // Writes the project to aFilename, with ".tra" appended unless the name already ends in it
   // (letter case ignored). A particle count the file cannot hold (outside the 32-bit range) is
-  // refused with std::out_of_range before anything is written; a write failure throws IoError.
+  // refused with std::out_of_range, and a model data path the file would change (angle
+  // brackets, line breaks, blanks or double quotes at either end) with std::invalid_argument,
+  // both before anything is written; a write failure throws IoError.
   void SaveToFile(const std::string& aFilename) const;
 
   const std::string& Filetype() const { return fFiletype; }
@@ -48,6 +50,15 @@ class tTRAFile {
   void setOutputInterval(std::int32_t value) { fOutputInterVal = value; }
   std::int32_t Duration() const { return fDuration; }
   void setDuration(std::int32_t value) { fDuration = value; }
+  // How the run makes its footprints, by name: "specified" (also for files that name none) or
+  // "reflecting"; and the reflecting estimator's age limit of a particle in seconds, 0 for its
+  // default. Only a project that names another estimator than "specified" writes the element
+  // "EstimatorInfo", after the others, so a project of the specified estimator keeps its form.
+  const std::string& Estimator() const { return fEstimator; }
+  void setEstimator(const std::string& value) { fEstimator = value; }
+  std::int32_t AgeLimit() const { return fAgeLimit; }
+  void setAgeLimit(std::int32_t value) { fAgeLimit = value; }
+  static constexpr const char* kDefaultEstimator = "specified";
 
   // The name SaveToFile writes to.
   static std::string projectFileName(const std::string& aFilename);
@@ -61,6 +72,8 @@ class tTRAFile {
   std::int32_t fOutputInterVal = 0;
   std::int32_t fDuration = 0;
   std::string fZDXFile;
+  std::string fEstimator = kDefaultEstimator;
+  std::int32_t fAgeLimit = 0;
 };
 
 }  // namespace drovelin

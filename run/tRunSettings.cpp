@@ -1,6 +1,7 @@
 #include "run/tRunSettings.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -93,6 +94,14 @@ tRunSettings tRunSettings::fromProject(const tTRAFile& aProject) {
   settings.particleCount = aProject.PartCount();
   settings.outputInterval = aProject.OutputInterval();
   settings.duration = aProject.Duration();
+  const std::optional<tEstimator> estimator = estimatorNamed(aProject.Estimator());
+  if (!estimator) {
+    throw std::invalid_argument(fmt::format(
+        "The project names the estimator \"{}\"; there are \"specified\" and \"reflecting\"",
+        aProject.Estimator()));
+  }
+  settings.estimator = *estimator;
+  if (aProject.AgeLimit() != 0) settings.ageLimit = aProject.AgeLimit();
   return settings;
 }
 
@@ -115,6 +124,10 @@ std::optional<std::string> runSettingsProblem(const tRunSettings& aSettings,
   }
   if (aSettings.threads < 0) {
     return fmt::format("The number of threads cannot be negative ({})", aSettings.threads);
+  }
+  if (!(aSettings.ageLimit >= 1.0)) {
+    return fmt::format("A particle's age limit must be at least 1 s ({} s)",
+                       platform::formatGeneral(aSettings.ageLimit));
   }
   const tDetector& box = aSettings.detector;
   if (auto problem = boxAxisProblem("x", box.xMin, box.xMax, aModelExtent.x)) return problem;

@@ -6,6 +6,7 @@
 
 #include "transport/t3DArray.h"
 #include "transport/tDetector.h"
+#include "transport/tEstimator.h"
 #include "transport/tGridGeometry.h"
 #include "transport/tPosition.h"
 
@@ -25,8 +26,13 @@ struct tRunSettings {
   std::optional<std::uint64_t> seed;  // from the clock when not given
   int threads = 0;                    // 0 leaves the choice to the OpenMP defaults
   std::string outputFolder;           // empty: the folder "trajectory" beside the model's folder
+  tEstimator estimator = tEstimator::Specified;
+  double ageLimit = kDefaultAgeLimit;  // s, of the reflecting estimator
+
+  static constexpr double kDefaultAgeLimit = 3600.0;
 
   // The settings "Open Project" puts into the main window: the box rounded to five decimals.
+  // Throws std::invalid_argument for a project that names an estimator there is not.
   static tRunSettings fromProject(const tTRAFile& aProject);
 };
 

@@ -72,6 +72,28 @@ std::int64_t releasedInPass(std::int64_t aPass, std::int64_t aRequested, std::in
   return std::min(aBatchSize, aRequested - aPass * aBatchSize);
 }
 
+// Adds the touchdowns of the reflecting estimator to the footprint sums and to the pass's
+// particle list as the tracing hands them over.
+class tTouchdownRecorder final : public tTouchdownSink {
+ public:
+  tTouchdownRecorder(tParticleManager& aManager, tParticleListFile::tOpenList& aList)
+      : fManager(aManager), fList(aList) {}
+
+  void touchdowns(std::span<const tTouchdown> aTouchdowns) override {
+    tFootprintSums& sums = fManager.footprint();
+    for (const tTouchdown& touchdown : aTouchdowns) {
+      sums.addTouchdown(
+          touchdown,
+          fManager.fParticleList[static_cast<std::size_t>(touchdown.particle)].fWDetector);
+    }
+    fList.addTouchdowns(aTouchdowns, fManager.fParticleList, fManager.threadCount());
+  }
+
+ private:
+  tParticleManager& fManager;
+  tParticleListFile::tOpenList& fList;
+};
+
 }  // namespace
 
 tSimulationLoop::tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel,
@@ -109,6 +131,10 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
   fOutputInterval = outputInterval;
   tParticleManager& m = fManager;
   m.fLogFile = runLogHeaderLines(m.fDetector, m.fPartToTrace, outputInterval, duration);
+  if (reflecting()) {
+    m.fLogFile.insert(m.fLogFile.end() - 1,
+                      runLogEstimatorLine(m.estimator(), m.stepParameters().ageLimit));
+  }
   const std::int32_t intervals = intervalCount(duration, outputInterval);
   const std::int64_t passes = passCount(m.fPartToTrace, fBatchSize);
   startRun(verboseLog, batchStartTime(m.fCurrZDXFile), intervals, passes);
@@ -168,6 +194,11 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
 std::int64_t tSimulationLoop::startCalculation(std::int32_t outputInterval, std::int32_t duration,
                                                bool verboseLog) {
   checkRunTimes(outputInterval, duration);
+  // This loop rebuilds the sums from the particles every interval; touchdowns live only in the
+  // interval they happen in.
+  if (reflecting()) {
+    throw std::logic_error("The unbatched loop traces with the specified estimator only");
+  }
   fOutputInterval = outputInterval;
   tParticleManager& m = fManager;
   m.fLogFile.clear();
@@ -206,20 +237,29 @@ void tSimulationLoop::writeOutput(const std::string& aFileName) {
                                         .particlesReleased = m.fTotalEmittedParticles,
                                         .particlesArrived = m.fTotalParticlesInTarget,
                                         .seed = m.randomSeed(),
-                                        .outputInterval = fOutputInterval};
+                                        .outputInterval = fOutputInterval,
+                                        .estimator = std::string(nameOf(m.estimator()))};
   tFootprintOutput::writeOutput(content, m.fOutputDir, aFileName, m.fverboseLog);
+}
+
+void tSimulationLoop::saveCurrentParticlesInTargetToFile() {
+  particleListFile().append(fManager.fParticleList, fManager.threadCount());
 }
 
 // Passes of this run append to the list of their interval; a list an earlier run left under
 // the same name is replaced at this run's first write instead of being added to, so runs never
 // mix their arrivals.
-void tSimulationLoop::saveCurrentParticlesInTargetToFile() {
+tParticleListFile tSimulationLoop::particleListFile() {
   const tParticleManager& m = fManager;
   const std::filesystem::path list =
       std::filesystem::path(m.fOutputDir) /
       tRunFileNames::particleList(m.fCurrZDXFile.projectname, m.fActSimTime);
   if (fMonitor->files.add(list)) removeEarlierFile(list);
-  tParticleListFile(list).append(m.fParticleList, m.threadCount());
+  return tParticleListFile(list);
+}
+
+bool tSimulationLoop::reflecting() const {
+  return fManager.estimator() == tEstimator::Reflecting;
 }
 
 void tSimulationLoop::startRun(bool verboseLog, platform::TDateTime aStart, std::int32_t aIntervals,
@@ -257,9 +297,19 @@ void tSimulationLoop::tracePass(std::int64_t aPass, std::int64_t aFirstIdx, std:
   tParticleManager& m = fManager;
   fChannel->Writeln("Particle tracing started...");
   const Clock::time_point start = Clock::now();
+  const auto dt_3d = static_cast<double>(outputInterval);
   tTracingCounter& counter = fMonitor->progress.startTracing(aPass);
-  fRunStatistics.subSteps += m.traceParticlesParallel(
-      aFirstIdx, aEndIdx, static_cast<double>(outputInterval), inBatch, &counter);
+  if (reflecting()) {
+    // The touchdowns go to the sums and to the particle list as the tracing finds them.
+    tParticleListFile::tOpenList list(particleListFile());
+    tTouchdownRecorder recorder(m, list);
+    fRunStatistics.subSteps +=
+        m.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch, &recorder, &counter);
+    list.commit();
+  } else {
+    fRunStatistics.subSteps +=
+        m.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch, nullptr, &counter);
+  }
   fMonitor->progress.finishTracing();
   fRunStatistics.tracingSeconds += secondsSince(start);
   fChannel->Writeln("Particle tracing complete!");
@@ -269,7 +319,9 @@ void tSimulationLoop::tracePass(std::int64_t aPass, std::int64_t aFirstIdx, std:
       fmt::format("Total amount of particles reached emitter zone: {}", m.fTotalParticlesInTarget));
 }
 
+// The reflecting estimator recorded its touchdowns while it traced.
 void tSimulationLoop::recordArrivals() {
+  if (reflecting()) return;
   const Clock::time_point start = Clock::now();
   fManager.saveCurrentData();
   saveCurrentParticlesInTargetToFile();
@@ -304,8 +356,12 @@ void tSimulationLoop::finishInterval(std::int32_t outputInterval) {
 
 std::int64_t tSimulationLoop::finishRun() {
   tParticleManager& m = fManager;
-  const std::vector<std::string> closing = runLogClosingLines(
+  std::vector<std::string> closing = runLogClosingLines(
       {runStartTime(), platform::now(), m.fTotalParticlesInTarget, m.fPartToTrace, fStoppedByUser});
+  if (reflecting()) {
+    closing.insert(closing.end() - 1,
+                   runLogAgeLimitLine(m.particlesAgedOut(), m.stepParameters().ageLimit));
+  }
   m.fLogFile.insert(m.fLogFile.end(), closing.begin(), closing.end());
   saveRunLog(m.fOutputDir, m.fLogFile);
   fMonitor->files.add(std::filesystem::path(m.fOutputDir) / kRunLogFileName);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "output/tParticleListFile.h"
 #include "platform/DateTime.h"
 #include "run/tMessageChannel.h"
 #include "run/tRunMonitor.h"
@@ -78,6 +79,9 @@ class tSimulationLoop {
   void releaseParticles(std::int64_t aCount, std::int64_t aLoopIdx);
   void startInterval(std::int32_t aInterval, std::int64_t aParticles);
   bool stopRequestHonoured();
+  // The particle list file of fActSimTime, recorded as written by this run.
+  tParticleListFile particleListFile();
+  bool reflecting() const;
 
   tParticleManager& fManager;
   tSilentChannel fSilentChannel;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "modeldata/u_ZDXFile.h"
+#include "output/RunLog.h"
 #include "platform/DateTime.h"
 #include "run/tOutputFolder.h"
 #include "run/tRunStartTime.h"
@@ -73,6 +74,7 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   tSimulationLoop loop(manager, &fChannel, &fMonitor);
   if (aSettings.seed) manager.setRandomSeed(*aSettings.seed);
   manager.setThreadCount(aSettings.threads);
+  manager.setEstimator(aSettings.estimator, aSettings.ageLimit);
   std::filesystem::create_directories(folder);
 
   const platform::TDateTime start = platform::now();
@@ -87,9 +89,13 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
     throw;
   }
   fTotals = totalsOf(manager, loop);
-  writeLines(fChannel,
-             tRunSummary::finishLines(start, platform::now(), manager.fTotalParticlesInTarget,
-                                      manager.fPartToTrace));
+  std::vector<std::string> finish = tRunSummary::finishLines(
+      start, platform::now(), manager.fTotalParticlesInTarget, manager.fPartToTrace);
+  if (aSettings.estimator == tEstimator::Reflecting) {
+    finish.insert(finish.end() - 1,
+                  runLogAgeLimitLine(manager.particlesAgedOut(), aSettings.ageLimit));
+  }
+  writeLines(fChannel, finish);
   if (fTotals.particlesInTarget == 0 && !fTotals.stoppedByUser) {
     const std::int64_t tracedSeconds =
         std::int64_t{aSettings.outputInterval} *

@@ -22,36 +22,45 @@ void tFootprintSums::clear() {
   }
 }
 
-// Both ratios stay proportional to the touchdowns, whatever the sign of the velocities.
+// Both ratios stay proportional to the arrivals, whatever the sign of the velocities.
 void tFootprintSums::addArrival(const tParticle& aParticle) {
-  const tPosGrid& cell = aParticle.fTargetPosGrid;
-  const double ratio = std::abs(aParticle.fWDetector / aParticle.fWEmitter);
-  const double inverse = 1.0 / std::abs(aParticle.fWEmitter);
-  SourceStrengthIJ(cell.i, cell.j, 0) += 1.0;
-  SourceStrengthIJK(cell.i, cell.j, cell.k) += 1.0;
-  ratioDetEmitterIJ(cell.i, cell.j, 0) += ratio;
-  ratioDetEmitterIJK(cell.i, cell.j, cell.k) += ratio;
-  ddw_EmitterIJ(cell.i, cell.j, 0) += inverse;
-  ddw_EmitterIJK(cell.i, cell.j, cell.k) += inverse;
+  add(aParticle.fTargetPosGrid, std::abs(aParticle.fWDetector / aParticle.fWEmitter),
+      1.0 / std::abs(aParticle.fWEmitter));
 }
 
-// Cells whose sums are 0 keep their footprint of 0 without being written: the sums only grow
-// until they are cleared, so those cells never held anything else, and their pages of the
-// arrays need not be touched.
+void tFootprintSums::addTouchdown(const tTouchdown& aTouchdown, double aWDetector) {
+  const double inverse = 1.0 / std::abs(aTouchdown.wTakeOff);
+  add(aTouchdown.cell, aWDetector * inverse, inverse);
+}
+
+void tFootprintSums::add(const tPosGrid& aCell, double aFluxRatio, double aInverseTakeOff) {
+  SourceStrengthIJ(aCell.i, aCell.j, 0) += 1.0;
+  SourceStrengthIJK(aCell.i, aCell.j, aCell.k) += 1.0;
+  ratioDetEmitterIJ(aCell.i, aCell.j, 0) += aFluxRatio;
+  ratioDetEmitterIJK(aCell.i, aCell.j, aCell.k) += aFluxRatio;
+  ddw_EmitterIJ(aCell.i, aCell.j, 0) += aInverseTakeOff;
+  ddw_EmitterIJK(aCell.i, aCell.j, aCell.k) += aInverseTakeOff;
+}
+
+// Cells no particle has reached keep their footprint of 0 without being written: their counts
+// only grow until they are cleared, so those cells never held anything else, and their pages of
+// the arrays need not be touched.
 void tFootprintSums::normalise(std::int64_t aParticlesReleased) {
   if (aParticlesReleased <= 0) return;
   const double factor = 2.0 / static_cast<double>(aParticlesReleased);
-  const auto scale = [factor](const t3DArrayDouble& aSums, t3DArrayDouble& aFootprint) {
+  const auto scale = [factor](const t3DArrayDouble& aCounts, const t3DArrayDouble& aSums,
+                              t3DArrayDouble& aFootprint) {
+    const double* counts = aCounts.data();
     const double* sums = aSums.data();
     double* footprint = aFootprint.data();
     for (std::size_t n = 0; n < aSums.size(); ++n) {
-      if (sums[n] != 0.0) footprint[n] = factor * sums[n];
+      if (counts[n] != 0.0) footprint[n] = factor * sums[n];
     }
   };
-  scale(ratioDetEmitterIJ, FlxFootprintIJ);
-  scale(ddw_EmitterIJ, ConFootprintIJ);
-  scale(ratioDetEmitterIJK, FlxFootprintIJK);
-  scale(ddw_EmitterIJK, ConFootprintIJK);
+  scale(SourceStrengthIJ, ratioDetEmitterIJ, FlxFootprintIJ);
+  scale(SourceStrengthIJ, ddw_EmitterIJ, ConFootprintIJ);
+  scale(SourceStrengthIJK, ratioDetEmitterIJK, FlxFootprintIJK);
+  scale(SourceStrengthIJK, ddw_EmitterIJK, ConFootprintIJK);
   CurrPosIJK.clear();
 }
 

@@ -5,6 +5,7 @@
 
 #include "transport/t3DArray.h"
 #include "transport/tParticleList.h"
+#include "transport/tTouchdown.h"
 
 namespace drovelin {
 
@@ -13,17 +14,22 @@ namespace drovelin {
 // grid's full size but hold their column values at level 0 only.
 //
 // The sums are those of the backward estimator (Flesch, Wilson and Yee 1995, J. Appl. Meteorol.
-// 34, 1320-1332): a flux footprint is 2 / Ne times the sum of |wDetector / wTakeOff| over the
+// 34, 1320-1332): a flux footprint is 2 / Ne times the sum of wDetector / |wTakeOff| over the
 // touchdowns in a cell, a concentration footprint 2 / Ne times the sum of 1 / |wTakeOff|, with
-// Ne the particles released.
+// Ne the particles released. The specified estimator takes the flux ratio's magnitude and counts
+// a particle's first arrival only; the reflecting one keeps the sign of wDetector (an upward and
+// a downward visit to the sensor cancel) and counts every touchdown.
 struct tFootprintSums {
   tFootprintSums() = default;
   tFootprintSums(std::int32_t aGridsI, std::int32_t aGridsJ, std::int32_t aGridsK);
 
   // Every array back to zeros.
   void clear();
-  // Adds one arrived particle to the sums of its target cell and column.
+  // Adds one arrived particle to the sums of its target cell and column (specified estimator).
   void addArrival(const tParticle& aParticle);
+  // Adds one touchdown of a particle whose detector velocity is aWDetector (reflecting
+  // estimator).
+  void addTouchdown(const tTouchdown& aTouchdown, double aWDetector);
   // The footprints from the sums, with Ne = aParticlesReleased; the current positions start
   // again from 0. With no particle released nothing changes.
   void normalise(std::int64_t aParticlesReleased);
@@ -44,6 +50,7 @@ struct tFootprintSums {
 
  private:
   std::array<t3DArrayDouble*, 11> arrays();
+  void add(const tPosGrid& aCell, double aFluxRatio, double aInverseTakeOff);
 };
 
 }  // namespace drovelin

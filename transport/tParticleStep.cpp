@@ -26,17 +26,6 @@ void requireCells(std::int32_t aCount, std::int32_t aMinimum, const char* aCells
   }
 }
 
-double squared(double aValue) {
-  return aValue * aValue;
-}
-
-tFieldSample widened(const tCellRecord& aCell) {
-  return {aCell.u, aCell.v, aCell.w, aCell.e, aCell.eps, aCell.gx, aCell.gy, aCell.gz};
-}
-
-// The stencil cells of one layer offset, as bits of tResolvedFields::openNeighbours.
-constexpr std::uint32_t kLayerCells = 0x1FF;
-
 }  // namespace
 
 void tParticleStep::checkGridTraceable(const tGridGeometry& aGeometry) {
@@ -52,23 +41,43 @@ void tParticleStep::checkGridTraceable(const tGridGeometry& aGeometry) {
   }
 }
 
+namespace {
+
+// The estimator keeps references to the step's own copy of the parameters.
+std::variant<tSpecifiedEstimator, tReflectingEstimator> estimatorFor(
+    const tStepParameters& aParameters, const tResolvedFields& aFields,
+    const tGridGeometry& aGeometry) {
+  if (aParameters.estimator == tEstimator::Reflecting) {
+    return std::variant<tSpecifiedEstimator, tReflectingEstimator>(
+        std::in_place_type<tReflectingEstimator>, aParameters, aFields, aGeometry);
+  }
+  return std::variant<tSpecifiedEstimator, tReflectingEstimator>(
+      std::in_place_type<tSpecifiedEstimator>, aParameters, aFields, aGeometry);
+}
+
+}  // namespace
+
 tParticleStep::tParticleStep(const tStepParameters& aParameters, const tResolvedFields& aFields,
                              const tGridGeometry& aGeometry)
     : fParameters(aParameters),
       fFields(aFields),
       fGeometry(aGeometry),
-      fLogLawDenominator(std::log((aGeometry.z().width(0) / 2.0) / aParameters.roughnessLength)) {
-  int n = 0;
-  for (std::ptrdiff_t dk = -1; dk <= 1; ++dk) {
-    for (std::ptrdiff_t di = -1; di <= 1; ++di) {
-      for (std::ptrdiff_t dj = -1; dj <= 1; ++dj, ++n) {
-        fNeighbourOffset[n] = di * aFields.columnStride() + dj * aFields.rowStride() + dk;
-      }
-    }
-  }
+      fEstimator(estimatorFor(fParameters, aFields, aGeometry)) {}
+
+std::int64_t tParticleStep::move(tParticle& aParticle, double dt_3d, tStepRecords& aRecords) const {
+  return std::visit(
+      [&](const auto& aEstimator) { return moveWith(aEstimator, aParticle, dt_3d, aRecords); },
+      fEstimator);
 }
 
-std::int64_t tParticleStep::move(tParticle& aParticle, double dt_3d) const {
+tFieldSample tParticleStep::sample(const tPosGrid& aCell, const tPosMeter& aPosition) const {
+  return std::visit([&](const auto& aEstimator) { return aEstimator.sample(aCell, aPosition); },
+                    fEstimator);
+}
+
+template <typename Estimator>
+std::int64_t tParticleStep::moveWith(const Estimator& aEstimator, tParticle& aParticle,
+                                     double dt_3d, tStepRecords& aRecords) const {
   aParticle.fdt_sum = 0.0;
   // A particle whose cell lies outside the grid cannot be sampled; it has left the domain.
   if (aParticle.fInModel && !fGeometry.isInGrid(aParticle.fPosGrid)) {
@@ -79,8 +88,13 @@ std::int64_t tParticleStep::move(tParticle& aParticle, double dt_3d) const {
   // The time counted back is applied once per call: whole milliseconds add up exactly.
   std::int64_t millisecondsBack = 0;
   while (aParticle.fInModel && dt_3d - aParticle.fdt_sum > fParameters.endTolerance) {
-    subStep(aParticle, dt_3d, millisecondsBack);
+    subStep(aEstimator, aParticle, dt_3d, millisecondsBack, aRecords);
     ++subSteps;
+    if (aParticle.fInModel && aEstimator.agedOut(aParticle)) {
+      aParticle.fPosGrid = kStoppedInDomain;
+      aParticle.fInModel = false;
+      ++aRecords.agedOut;
+    }
   }
   if (millisecondsBack != 0) {
     aParticle.fTimeUntilHit = platform::incMilliSecond(aParticle.fTimeUntilHit, -millisecondsBack);
@@ -89,20 +103,23 @@ std::int64_t tParticleStep::move(tParticle& aParticle, double dt_3d) const {
 }
 
 // One sub-step: sample the fields, choose the sub-step's length, draw the deviates, update the
-// subgrid velocity, move against the wind, find the new cell, test for the target, keep books.
-void tParticleStep::subStep(tParticle& aParticle, double dt_3d,
-                            std::int64_t& aMillisecondsBack) const {
+// subgrid velocity, move against the wind, let the estimator deal with surfaces and targets,
+// keep books.
+template <typename Estimator>
+void tParticleStep::subStep(const Estimator& aEstimator, tParticle& aParticle, double dt_3d,
+                            std::int64_t& aMillisecondsBack, tStepRecords& aRecords) const {
   // A start on the ground would put the logarithmic profile at ln(0).
   if (aParticle.fPosMeter.z <= 0.0) aParticle.fPosMeter.z = fParameters.minHeight;
 
-  const tFieldSample sample = this->sample(aParticle.fPosGrid, aParticle.fPosMeter);
+  const tFieldSample sample = aEstimator.sample(aParticle.fPosGrid, aParticle.fPosMeter);
   const double fs = subgridFraction(aParticle.fPosGrid.k, aParticle.fPosMeter.z);
   aParticle.fdt = subStepLength(lagrangianTimeScale(sample, fs), dt_3d, dt_3d - aParticle.fdt_sum);
   drawDeviates(aParticle);
-  const double energy = updateSubgridVelocity(aParticle, sample, fs);
+  const double energy = updateSubgridVelocity(aParticle, sample, fs, aEstimator.startPerturbation(),
+                                              aEstimator.gradientSign());
+  const tPosMeter start = aParticle.fPosMeter;
   advect(aParticle, sample);
-  relocate(aParticle);
-  testTarget(aParticle, sample.w, aMillisecondsBack);
+  aEstimator.finishMove(aParticle, start, sample, aMillisecondsBack, aRecords);
   keepBooks(aParticle, energy);
 }
 
@@ -139,19 +156,29 @@ void tParticleStep::drawDeviates(tParticle& aParticle) const {
 // Each component c of the subgrid velocity, with g its gradient of sigma² = 2e/3 and xi its
 // deviate, over the sub-step dt:
 //
-//   c <- c - A c dt / (4e/3) + 1/2 (c (de/dt) / e + g) dt + sqrt(A) xi sqrt(dt),  A = fs C0 eps
+//   c <- c - A c dt / (4e/3) + 1/2 (c (de/dt) / e + s g) dt + sqrt(A) xi sqrt(dt),
+//   A = fs C0 eps,
 //
-// the relaxation toward the local turbulence, the drift that keeps particles well mixed where
-// the energy changes along the path and in space, and the random forcing. The first sub-step
-// only draws a start velocity, a fraction of the local sigma. Returns the energy the next
-// sub-step compares against.
+// the relaxation toward the local turbulence, the drift that keeps particles well mixed where the
+// energy changes along the path and in space, and the random forcing; s = +1 forward in time and
+// -1 backward, the sign the well-mixed condition gives the gradient term when time runs back.
+double tParticleStep::langevin(double c, double g, double xi, double dt, double A, double e,
+                               double dedt, double aGradientSign, double aRegulariser) {
+  const double relaxation = -A * dt / ((4.0 / 3.0) * e + aRegulariser);
+  const double forcing = std::sqrt(std::max(A, aRegulariser)) * std::sqrt(dt);
+  return c + relaxation * c + 0.5 * (dedt * c / e + aGradientSign * g) * dt + forcing * xi;
+}
+
+// The first sub-step only draws a start velocity: aStartPerturbation times the local sigma.
+// Later ones apply the Langevin update. Returns the energy the next sub-step compares against.
 double tParticleStep::updateSubgridVelocity(tParticle& aParticle, const tFieldSample& aSample,
-                                            double aSubgridFraction) const {
+                                            double aSubgridFraction, double aStartPerturbation,
+                                            double aGradientSign) const {
   const double reg = fParameters.regulariser;
   double e = aSample.e;
   if (aParticle.fAge < 0.0) {
     aParticle.fAge = 0.0;
-    const double scale = std::sqrt((2.0 / 3.0) * e + reg) * fParameters.startPerturbation;
+    const double scale = std::sqrt((2.0 / 3.0) * e + reg) * aStartPerturbation;
     aParticle.frVar1 = scale * aParticle.fRG_u;
     aParticle.frVar2 = scale * aParticle.fRG_v;
     aParticle.frVar3 = scale * aParticle.fRG_w;
@@ -167,62 +194,22 @@ double tParticleStep::updateSubgridVelocity(tParticle& aParticle, const tFieldSa
   if (dedt < -e / dt) dedt = -e / dt;
   if (!(e > reg)) e = reg;
   const double a = aSubgridFraction * fParameters.C0 * aSample.eps;
-  const double relaxation = -a * dt / ((4.0 / 3.0) * e + reg);
-  const double forcing = std::sqrt(std::max(a, reg)) * std::sqrt(dt);
-  const auto langevin = [&](double c, double g, float xi) {
-    return c + relaxation * c + 0.5 * (dedt * c / e + g) * dt + forcing * xi;
+  const auto update = [&](double c, double g, float xi) {
+    return langevin(c, g, xi, dt, a, e, dedt, aGradientSign, reg);
   };
-  aParticle.frVar1 = langevin(aParticle.frVar1, aSample.gx, aParticle.fRG_u);
-  aParticle.frVar2 = langevin(aParticle.frVar2, aSample.gy, aParticle.fRG_v);
-  aParticle.frVar3 = langevin(aParticle.frVar3, aSample.gz, aParticle.fRG_w);
+  aParticle.frVar1 = update(aParticle.frVar1, aSample.gx, aParticle.fRG_u);
+  aParticle.frVar2 = update(aParticle.frVar2, aSample.gy, aParticle.fRG_v);
+  aParticle.frVar3 = update(aParticle.frVar3, aSample.gz, aParticle.fRG_w);
   return e;
 }
 
-// Backwards in time: against the resolved wind plus the subgrid velocity. A particle that would
-// go below the ground is put back just above it, its velocity unchanged.
+// Backwards in time: against the resolved wind plus the subgrid velocity.
 void tParticleStep::advect(tParticle& aParticle, const tFieldSample& aSample) const {
   tPosMeter& position = aParticle.fPosMeter;
-  const tPosMeter start = position;
   const double dt = aParticle.fdt;
   position.x -= (aSample.u + aParticle.frVar1) * dt;
   position.y -= (aSample.v + aParticle.frVar2) * dt;
   position.z -= (aSample.w + aParticle.frVar3) * dt;
-  if (position.z < 0.0) position.z = fParameters.minHeight;
-  aParticle.fTravelDistance +=
-      std::sqrt(squared(position.x - start.x) + squared(position.y - start.y) +
-                squared(position.z - start.z));
-}
-
-void tParticleStep::relocate(tParticle& aParticle) const {
-  aParticle.fPosGrid = fGeometry.locateNear(aParticle.fPosMeter, aParticle.fPosGrid);
-  if (aParticle.fPosGrid == kOutsideDomain) aParticle.fInModel = false;
-}
-
-// The total vertical velocity is recorded at the detector once it is clearly non-zero; a
-// particle in an emitter cell with such a velocity has reached its target, one in an obstacle
-// is lost, and any other moving particle counts its sub-step back in model time.
-void tParticleStep::testTarget(tParticle& aParticle, double aResolvedW,
-                               std::int64_t& aMillisecondsBack) const {
-  const double wTotal = aResolvedW + aParticle.frVar3;
-  const bool verticalEnough = std::abs(wTotal) > fParameters.verticalVelocityThreshold;
-  if (isUnset(aParticle.fWDetector) && verticalEnough) aParticle.fWDetector = wTotal;
-  if (!aParticle.fInModel || aParticle.fMetTarget) return;
-  const tPosGrid& cell = aParticle.fPosGrid;
-  const std::uint8_t reached = fFields.cellClass(cell.i, cell.j, cell.k);
-  if (reached == kCellEmitter && verticalEnough) {
-    aParticle.fWEmitter = wTotal;
-    aParticle.fTargetPosMeter = aParticle.fPosMeter;
-    aParticle.fTargetPosGrid = cell;
-    aParticle.fPosGrid = kStoppedInDomain;
-    aParticle.fInModel = false;
-    aParticle.fMetTarget = true;
-  } else if (reached == kCellObstacle) {
-    aParticle.fPosGrid = kStoppedInDomain;
-    aParticle.fInModel = false;
-  } else {
-    // Halves to the even neighbour: the default rounding of the processor.
-    aMillisecondsBack += std::llrint(aParticle.fdt * 1000.0);
-  }
 }
 
 void tParticleStep::keepBooks(tParticle& aParticle, double aEnergy) const {
@@ -234,47 +221,6 @@ void tParticleStep::keepBooks(tParticle& aParticle, double aEnergy) const {
   aParticle.fRG_u_old = aParticle.fRG_u;
   aParticle.fRG_v_old = aParticle.fRG_v;
   aParticle.fRG_w_old = aParticle.fRG_w;
-}
-
-// Border cells take their own values; above the lowest layer the stencil spans three layers; in
-// the upper half of the lowest layer two; below its mid-point the wind follows the logarithmic
-// profile of the own cell and the rest comes from the lowest layer alone.
-tFieldSample tParticleStep::sample(const tPosGrid& aCell, const tPosMeter& aPosition) const {
-  const bool border = aCell.i == 0 || aCell.i == fGeometry.gridsI() - 1 || aCell.j == 0 ||
-                      aCell.j == fGeometry.gridsJ() - 1 || aCell.k == fGeometry.gridsK() - 1;
-  if (border) return widened(fFields.record(aCell.i, aCell.j, aCell.k));
-  if (aCell.k >= 1) return stencilMean(aCell, aPosition, -1, 1);
-  if (aPosition.z >= fGeometry.z().width(0) / 2.0) return stencilMean(aCell, aPosition, 0, 1);
-  tFieldSample sample = stencilMean(aCell, aPosition, 0, 0);
-  const tCellRecord& own = fFields.record(aCell.i, aCell.j, aCell.k);
-  const double profile = std::log(aPosition.z / fParameters.roughnessLength) / fLogLawDenominator;
-  sample.u = own.u * profile;
-  sample.v = own.v * profile;
-  sample.w = own.w * profile;
-  return sample;
-}
-
-tFieldSample tParticleStep::stencilMean(const tPosGrid& aCell, const tPosMeter& aPosition,
-                                        std::int32_t aLowestLayerOffset,
-                                        std::int32_t aHighestLayerOffset) const {
-  // A layer outside the case's range keeps a distance of 0 and takes no part.
-  tStencilDistances distances{};
-  for (std::int32_t d = -1; d <= 1; ++d) {
-    distances.x[d + 1] =
-        static_cast<float>(squared(aPosition.x - fGeometry.x().midPoint(aCell.i + d)));
-    distances.y[d + 1] =
-        static_cast<float>(squared(aPosition.y - fGeometry.y().midPoint(aCell.j + d)));
-  }
-  std::uint32_t layers = 0;
-  for (std::int32_t d = aLowestLayerOffset; d <= aHighestLayerOffset; ++d) {
-    distances.z[d + 1] =
-        static_cast<float>(squared(aPosition.z - fGeometry.z().midPoint(aCell.k + d)));
-    layers |= kLayerCells << (9 * (d + 1));
-  }
-  const std::size_t own = fFields.offset(aCell.i, aCell.j, aCell.k);
-  return inverseDistanceMean(&fFields.record(own), fNeighbourOffset.data(),
-                             fFields.openNeighbours(own) & layers, distances,
-                             static_cast<float>(fParameters.distanceFloor));
 }
 
 double tParticleStep::subgridFraction(std::int32_t k, double z) const {

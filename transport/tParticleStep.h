@@ -1,31 +1,34 @@
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
+#include <variant>
 
 #include "transport/tGridGeometry.h"
 #include "transport/tInverseDistanceMean.h"
 #include "transport/tParticle.h"
+#include "transport/tReflectingEstimator.h"
 #include "transport/tResolvedFields.h"
+#include "transport/tSpecifiedEstimator.h"
 #include "transport/tStepParameters.h"
+#include "transport/tTouchdown.h"
 
 namespace drovelin {
 
 // The Lagrangian stochastic particle step: one particle traced backwards in time through an
 // interval of model time, in sub-steps whose length follows the local Lagrangian time scale,
-// until the interval is used up or the particle stops (it leaves the domain, enters an obstacle
-// or reaches an emitter cell).
+// until the interval is used up or the particle stops.
 //
 // The subgrid velocity follows the Langevin equation for Gaussian, inhomogeneous turbulence that
 // satisfies the well-mixed condition of Thomson (1987, J. Fluid Mech. 180, 529-556), in the form
 // for isotropic turbulence with sigma² = 2e/3 given by Rodean (1996, Meteorol. Monogr. 26(48),
 // chapter 8); only the subgrid part of the turbulence drives it, scaled by the subgrid fraction
-// fs of Weil, Sullivan and Moeng (2004, J. Atmos. Sci. 61, 2877-2887). The resolved wind and
-// turbulence are sampled from the grid by inverse-distance weighting of the neighbouring cells.
+// fs of Weil, Sullivan and Moeng (2004, J. Atmos. Sci. 61, 2877-2887).
 //
-// The step is a function of its parameters, the resolved fields, the grid geometry and one
-// particle; it writes only that particle, so particles may move on any number of threads.
+// The step is one sequence of named parts (sampling, sub-step length, deviates, Langevin update,
+// advection, the estimator's handling of surfaces and targets, bookkeeping) shared by both
+// estimators; what differs lies in tSpecifiedEstimator and tReflectingEstimator. It is a function
+// of its parameters, the resolved fields, the grid geometry and one particle; it writes only that
+// particle and the records given to it, so particles may move on any number of threads.
 class tParticleStep {
  public:
   // Throws std::invalid_argument, "Cannot trace particles on this model grid: " and the reason,
@@ -35,46 +38,51 @@ class tParticleStep {
   // height above the roughness length.
   static void checkGridTraceable(const tGridGeometry& aGeometry);
 
-  // The fields must lie on aGeometry's grid, which must be traceable; all three must outlive
-  // the step.
+  // The fields must lie on aGeometry's grid, which must be traceable; both must outlive the
+  // step.
   tParticleStep(const tStepParameters& aParameters, const tResolvedFields& aFields,
                 const tGridGeometry& aGeometry);
+  tParticleStep(const tParticleStep&) = delete;
+  tParticleStep& operator=(const tParticleStep&) = delete;
 
-  // Moves aParticle through dt_3d seconds of model time and returns the sub-steps taken. A
-  // particle that has stopped only has its fdt_sum reset; one whose cell lies outside the grid
-  // has left the domain.
-  std::int64_t move(tParticle& aParticle, double dt_3d) const;
+  // Moves aParticle through dt_3d seconds of model time and returns the sub-steps taken; its
+  // touchdowns and whether it reached the age limit go to aRecords. A particle that has stopped
+  // only has its fdt_sum reset; one whose cell lies outside the grid has left the domain.
+  std::int64_t move(tParticle& aParticle, double dt_3d, tStepRecords& aRecords) const;
 
-  // The eight quantities at aPosition in aCell, a cell of the grid.
+  // The eight quantities the estimator samples at aPosition in aCell, a cell of the grid.
   tFieldSample sample(const tPosGrid& aCell, const tPosMeter& aPosition) const;
   // The subgrid fraction of the turbulence at height z in layer k.
   double subgridFraction(std::int32_t k, double z) const;
+  // The Lagrangian time scale T_L = 2 sigma² / (fs C0 eps) of a sample.
+  double lagrangianTimeScale(const tFieldSample& aSample, double aSubgridFraction) const;
+  // The Langevin update of a subgrid velocity component c with gradient g (of sigma²) and
+  // deviate xi over dt, given A = fs C0 eps, the energy e and its rate of change along the path;
+  // aGradientSign is +1 forward in time and -1 backward.
+  static double langevin(double c, double g, double xi, double dt, double A, double e, double dedt,
+                         double aGradientSign, double aRegulariser);
 
   const tStepParameters& parameters() const { return fParameters; }
 
  private:
-  void subStep(tParticle& aParticle, double dt_3d, std::int64_t& aMillisecondsBack) const;
-  double lagrangianTimeScale(const tFieldSample& aSample, double aSubgridFraction) const;
+  template <typename Estimator>
+  std::int64_t moveWith(const Estimator& aEstimator, tParticle& aParticle, double dt_3d,
+                        tStepRecords& aRecords) const;
+  template <typename Estimator>
+  void subStep(const Estimator& aEstimator, tParticle& aParticle, double dt_3d,
+               std::int64_t& aMillisecondsBack, tStepRecords& aRecords) const;
   double subStepLength(double aTimeScale, double dt_3d, double aRemaining) const;
   void drawDeviates(tParticle& aParticle) const;
   double updateSubgridVelocity(tParticle& aParticle, const tFieldSample& aSample,
-                               double aSubgridFraction) const;
+                               double aSubgridFraction, double aStartPerturbation,
+                               double aGradientSign) const;
   void advect(tParticle& aParticle, const tFieldSample& aSample) const;
-  void relocate(tParticle& aParticle) const;
-  void testTarget(tParticle& aParticle, double aResolvedW, std::int64_t& aMillisecondsBack) const;
   void keepBooks(tParticle& aParticle, double aEnergy) const;
-
-  tFieldSample stencilMean(const tPosGrid& aCell, const tPosMeter& aPosition,
-                           std::int32_t aLowestLayerOffset, std::int32_t aHighestLayerOffset) const;
 
   tStepParameters fParameters;
   const tResolvedFields& fFields;
   const tGridGeometry& fGeometry;
-  // ln((lowest layer's thickness / 2) / roughness length), the log law's reference.
-  double fLogLawDenominator;
-  // Where the 27 stencil cells lie in the field store relative to the particle's cell, in the
-  // order of tResolvedFields::openNeighbours.
-  std::array<std::ptrdiff_t, tResolvedFields::kStencilCells> fNeighbourOffset;
+  std::variant<tSpecifiedEstimator, tReflectingEstimator> fEstimator;
 };
 
 }  // namespace drovelin

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transport/tEstimator.h"
+
 namespace drovelin {
 
 // The constants of the Lagrangian stochastic step, with the values a run uses. The step is a
@@ -31,6 +33,11 @@ struct tStepParameters {
   double regulariser = 1e-20;
   // Height (m) at which a particle that went below the ground is put back.
   double minHeight = 0.0001;
+
+  tEstimator estimator = tEstimator::Specified;
+  // Reflecting estimator only: a particle's longest trace (s). An hour carries a particle across
+  // a few kilometres of domain at walking pace; one still inside after it is stopped.
+  double ageLimit = 3600.0;
 };
 
 }  // namespace drovelin

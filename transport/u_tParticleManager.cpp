@@ -18,6 +18,8 @@ namespace {
 // Particles handed to a thread at a time: large enough to keep the scheduling cost out of sight,
 // small enough to balance particles that stop early.
 constexpr std::int64_t kParticlesPerChunk = 64;
+// Particles whose touchdowns are held at a time.
+constexpr std::int64_t kParticlesPerTouchdownGroup = 16384;
 
 }  // namespace
 
@@ -66,7 +68,18 @@ tStepParameters tParticleManager::stepParameters() const {
   tStepParameters parameters;
   parameters.minimumSubStep = fdt_min_part;
   parameters.minHeight = fMinHeight;
+  parameters.estimator = fEstimator;
+  parameters.ageLimit = fAgeLimit;
+  if (fEstimator == tEstimator::Reflecting) parameters.timeStepFraction = 0.01;
   return parameters;
+}
+
+void tParticleManager::setEstimator(tEstimator aEstimator, double aAgeLimit) {
+  if (!(aAgeLimit > 0.0)) {
+    throw std::invalid_argument("The age limit of a particle must be positive");
+  }
+  fEstimator = aEstimator;
+  fAgeLimit = aAgeLimit;
 }
 
 // --- Particles -------------------------------------------------------------------------------
@@ -96,6 +109,7 @@ void tParticleManager::releaseParticles(std::int64_t aCount, std::int64_t aLoopI
 // reports to its counter, so that the counts never cost an atomic operation per sub-step.
 std::int64_t tParticleManager::traceParticlesParallel(std::int64_t aFirstIdx, std::int64_t aEndIdx,
                                                       double dt_3d, bool inBatch,
+                                                      tTouchdownSink* aSink,
                                                       tTracingCounter* aCounter) {
   const tParticleStep& particleStep = step();
   const auto count = static_cast<std::int64_t>(fParticleList.size());
@@ -104,29 +118,62 @@ std::int64_t tParticleManager::traceParticlesParallel(std::int64_t aFirstIdx, st
                             std::to_string(aEndIdx) + " are not all in a list of " +
                             std::to_string(count));
   }
-  const std::int64_t chunks = (aEndIdx - aFirstIdx + kParticlesPerChunk - 1) / kParticlesPerChunk;
+  // Touchdowns are collected a group of particles at a time, which bounds the memory they take;
+  // without them one group serves, and no thread waits at the end of a group.
+  const std::int64_t group =
+      fEstimator == tEstimator::Reflecting ? kParticlesPerTouchdownGroup : aEndIdx - aFirstIdx;
+  const int threads = effectiveThreadCount();
   std::int64_t subSteps = 0;
-  std::int64_t arrivals = 0;
-#pragma omp parallel for num_threads(effectiveThreadCount()) schedule(dynamic, 1) \
-    reduction(+ : subSteps, arrivals)
-  for (std::int64_t chunk = 0; chunk < chunks; ++chunk) {
-    const std::int64_t first = aFirstIdx + chunk * kParticlesPerChunk;
-    const std::int64_t end = std::min(first + kParticlesPerChunk, aEndIdx);
-    tTracingCounts counts;
-    for (std::int64_t n = first; n < end; ++n) {
-      tParticle& particle = fParticleList[static_cast<std::size_t>(n)];
-      if (inBatch && particle.fLoopIdx != fBatchLoopIdx) continue;
-      const bool arrivedBefore = particle.fMetTarget;
-      counts.subSteps += particleStep.move(particle, dt_3d);
-      if (particle.fMetTarget && !arrivedBefore) ++arrivals;
-      ++counts.particles;
-      if (particle.fInModel && !particle.fMetTarget) ++counts.survivors;
+  for (std::int64_t groupFirst = aFirstIdx; groupFirst < aEndIdx; groupFirst += group) {
+    const std::int64_t groupEnd = std::min(aEndIdx, groupFirst + group);
+    const std::int64_t chunks =
+        (groupEnd - groupFirst + kParticlesPerChunk - 1) / kParticlesPerChunk;
+    std::vector<tStepRecords> records(static_cast<std::size_t>(threads));
+    std::int64_t arrivals = 0;
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) reduction(+ : subSteps, arrivals)
+    for (std::int64_t chunk = 0; chunk < chunks; ++chunk) {
+      const std::int64_t first = groupFirst + chunk * kParticlesPerChunk;
+      const std::int64_t end = std::min(first + kParticlesPerChunk, groupEnd);
+      tStepRecords& own = records[static_cast<std::size_t>(omp_get_thread_num())];
+      tTracingCounts counts;
+      for (std::int64_t n = first; n < end; ++n) {
+        tParticle& particle = fParticleList[static_cast<std::size_t>(n)];
+        if (inBatch && particle.fLoopIdx != fBatchLoopIdx) continue;
+        const std::size_t touchdownsBefore = own.touchdowns.size();
+        const bool arrivedBefore = particle.fMetTarget;
+        counts.subSteps += particleStep.move(particle, dt_3d, own);
+        if (particle.fMetTarget && !arrivedBefore) ++arrivals;
+        for (std::size_t t = touchdownsBefore; t < own.touchdowns.size(); ++t) {
+          own.touchdowns[t].particle = n;
+        }
+        ++counts.particles;
+        if (particle.fInModel && !particle.fMetTarget) ++counts.survivors;
+      }
+      subSteps += counts.subSteps;
+      if (aCounter != nullptr) aCounter->add(counts);
     }
-    subSteps += counts.subSteps;
-    if (aCounter != nullptr) aCounter->add(counts);
+    fTotalParticlesInTarget += arrivals;
+    handOverTouchdowns(records, aSink);
   }
-  fTotalParticlesInTarget += arrivals;
   return subSteps;
+}
+
+// Each thread took its particles in rising list order, so its touchdowns are in list order
+// already; a stable sort by particle merges the threads' lists and keeps every particle's own
+// touchdowns in the order they happened.
+void tParticleManager::handOverTouchdowns(std::vector<tStepRecords>& aRecords,
+                                          tTouchdownSink* aSink) {
+  std::vector<tTouchdown> touchdowns;
+  for (tStepRecords& records : aRecords) {
+    fParticlesAgedOut += records.agedOut;
+    touchdowns.insert(touchdowns.end(), records.touchdowns.begin(), records.touchdowns.end());
+  }
+  if (touchdowns.empty()) return;
+  std::stable_sort(
+      touchdowns.begin(), touchdowns.end(),
+      [](const tTouchdown& a, const tTouchdown& b) { return a.particle < b.particle; });
+  fTotalParticlesInTarget += static_cast<std::int64_t>(touchdowns.size());
+  if (aSink != nullptr) aSink->touchdowns(touchdowns);
 }
 
 std::int64_t tParticleManager::getNumberOfParticlesInModel() const {
@@ -165,10 +212,14 @@ void tParticleManager::updateFootprints() {
 void tParticleManager::moveParticlesParallel(std::int64_t aParticleIdx, double dt_3d,
                                              bool inBatch) {
   const tParticleStep& particleStep = step();
+  if (fEstimator == tEstimator::Reflecting) {
+    throw std::logic_error("Particles traced with the reflecting estimator move together");
+  }
   tParticle& particle = fParticleList.at(static_cast<std::size_t>(aParticleIdx));
   if (inBatch && particle.fLoopIdx != fBatchLoopIdx) return;
   const bool arrivedBefore = particle.fMetTarget;
-  particleStep.move(particle, dt_3d);
+  tStepRecords unused;
+  particleStep.move(particle, dt_3d, unused);
   if (particle.fMetTarget && !arrivedBefore) {
     std::atomic_ref<std::int64_t>(fTotalParticlesInTarget).fetch_add(1, std::memory_order_relaxed);
   }

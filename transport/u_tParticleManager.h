@@ -17,6 +17,7 @@
 #include "transport/tPosition.h"
 #include "transport/tRandomStream.h"
 #include "transport/tResolvedFields.h"
+#include "transport/tTouchdown.h"
 #include "transport/tTracingCounter.h"
 
 namespace drovelin {
@@ -57,8 +58,12 @@ class tParticleManager {
   const tResolvedFields& fields() const { return fFields; }
   // The step over the loaded fields; throws std::logic_error before they are loaded.
   const tParticleStep& step() const;
-  // The step's constants: the specified ones, with fdt_min_part and fMinHeight.
+  // The step's constants: the specified ones, with fdt_min_part, fMinHeight and the estimator.
   tStepParameters stepParameters() const;
+  // The estimator the step uses (specified unless set), and for the reflecting one the age
+  // limit (s); takes effect when the fields are loaded.
+  void setEstimator(tEstimator aEstimator, double aAgeLimit = tStepParameters{}.ageLimit);
+  tEstimator estimator() const { return fEstimator; }
 
   // --- Particles -----------------------------------------------------------------------------
   // Appends aCount particles released in the detector box at fActSimTime, numbered on from
@@ -68,11 +73,13 @@ class tParticleManager {
   void releaseParticles(std::int64_t aCount, std::int64_t aLoopIdx);
   // Moves the particles at [aFirstIdx, aEndIdx) through dt_3d seconds in parallel, one step
   // call each, counts their arrivals and returns the sub-steps taken. With inBatch only the
-  // particles of the current batch move. Checks the range and the fields before any moves. A
-  // counter, when given, follows the particles moved, their survivors and their sub-steps while
-  // the tracing runs.
+  // particles of the current batch move. Checks the range and the fields before any moves.
+  // With the reflecting estimator every touchdown counts as an arrival and goes to aSink (which
+  // may be nullptr), a group of particles at a time and in list order. A counter, when given,
+  // follows the particles moved, their survivors and their sub-steps while the tracing runs.
   std::int64_t traceParticlesParallel(std::int64_t aFirstIdx, std::int64_t aEndIdx, double dt_3d,
-                                      bool inBatch, tTracingCounter* aCounter = nullptr);
+                                      bool inBatch, tTouchdownSink* aSink = nullptr,
+                                      tTracingCounter* aCounter = nullptr);
   std::int64_t getNumberOfParticlesInModel() const;
   // Removes the particles that left the model or reached the emitter zone, keeping the order.
   void UpdateEntries();
@@ -87,10 +94,14 @@ class tParticleManager {
   const tFootprintSums& footprint() const { return fFootprint; }
   tFootprintSums& footprint() { return fFootprint; }
 
+  // Particles the reflecting estimator stopped at the age limit, so far.
+  std::int64_t particlesAgedOut() const { return fParticlesAgedOut; }
+
   // --- Operations a run does not call ----------------------------------------------------------
   // Moves one particle through dt_3d seconds, as one iteration of traceParticlesParallel does;
   // safe on many threads at once, each on its own particle. Throws std::out_of_range for an
-  // index outside the list and std::logic_error before the fields are loaded, changing nothing.
+  // index outside the list and std::logic_error before the fields are loaded or with the
+  // reflecting estimator (whose touchdowns need traceParticlesParallel), changing nothing.
   void moveParticlesParallel(std::int64_t aParticleIdx, double dt_3d, bool inBatch);
   // Class code of the particle's cell (obstacle, free air, emitter or other).
   std::uint8_t CheckEmitter(const tParticle& aParticle) const;
@@ -128,8 +139,13 @@ class tParticleManager {
   tResolvedFields fFields;
   std::optional<tParticleStep> fStep;
   tFootprintSums fFootprint;
+  void handOverTouchdowns(std::vector<tStepRecords>& aRecords, tTouchdownSink* aSink);
+
   std::uint64_t fRandomSeed;
   int fThreadCount = 0;
+  tEstimator fEstimator = tEstimator::Specified;
+  double fAgeLimit = tStepParameters{}.ageLimit;
+  std::int64_t fParticlesAgedOut = 0;
 
  public:
   // The grid arrays under their usual names: views of the field store and the geometry.

@@ -232,6 +232,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {"make-model", "@m.ZDX", "--nz", "2"},
                     2,
                     {"--nz: 2 is out of range: it must be from 4 to 100,000"}},
+        // 2^64 cells, which would wrap to 0 in 64-bit arithmetic, and 10^15, which would not.
+        FailureCase{
+            "MakeModelGridBeyond64Bits",
+            {"make-model", "@m.ZDX", "--nx", "2097152", "--ny", "2097152", "--nz", "4194304"},
+            2,
+            {"--nx: 2097152 is out of range: it must be from 3 to 100,000"}},
+        FailureCase{"MakeModelGridBeyondAModelDataSet",
+                    {"make-model", "@m.ZDX", "--nx", "1e5", "--ny", "1e5", "--nz", "1e5"},
+                    2,
+                    {"100000 x 100000 x 100000", "larger than a model data set can hold"}},
         FailureCase{"MakeModelWrongExtension", {"make-model", "@m.txt"}, 2, {"m.txt", ".ZDX"}},
         FailureCase{
             "MakeModelUnknownPreset", {"make-model", "@m.ZDX", "--preset", "hilly"}, 2, {"hilly"}},

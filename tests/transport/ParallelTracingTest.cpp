@@ -74,14 +74,15 @@ TEST(ParallelTracing, TheCounterSeesEveryParticleSurvivorAndSubStep) {
   releaseInBox(model, 1000);
   manager.setThreadCount(2);
   tTracingCounter counter;
-  const std::int64_t subSteps = manager.traceParticlesParallel(100, 900, 5.0, false, &counter);
+  const std::int64_t subSteps =
+      manager.traceParticlesParallel(100, 900, 5.0, false, nullptr, &counter);
 
   const tTracingCounts counts = counter.counts();
   EXPECT_EQ(counts.particles, 800);
   EXPECT_EQ(counts.subSteps, subSteps);
-  const auto travelling = std::count_if(
-      manager.fParticleList.begin() + 100, manager.fParticleList.begin() + 900,
-      [](const tParticle& p) { return p.fInModel && !p.fMetTarget; });
+  const auto travelling =
+      std::count_if(manager.fParticleList.begin() + 100, manager.fParticleList.begin() + 900,
+                    [](const tParticle& p) { return p.fInModel && !p.fMetTarget; });
   EXPECT_EQ(counts.survivors, travelling);
   EXPECT_GT(counts.survivors, 0);
   EXPECT_LT(counts.survivors, 800);

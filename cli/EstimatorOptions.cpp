@@ -1,0 +1,31 @@
+#include "cli/EstimatorOptions.h"
+
+#include "cli/NumberForms.h"
+#include "transport/tEstimator.h"
+
+namespace drovelin::cli {
+
+void EstimatorOptions::addTo(CLI::App& aCommand) {
+  aCommand
+      .add_option("--estimator", estimator,
+                  "how particles make the footprint: specified (a particle ends at its first "
+                  "arrival in an emitter cell) or reflecting (surfaces reflect and every touchdown "
+                  "on an emitting surface counts); default specified")
+      ->check(CLI::IsMember({"specified", "reflecting"}, CLI::ignore_case));
+  wholeNumber(aCommand.add_option(
+                  "--age-limit", ageLimit,
+                  "reflecting estimator: the longest time a particle is traced, s (default 3600)"),
+              1, 1000000000);
+}
+
+void EstimatorOptions::applyTo(tTRAFile& aProject) const {
+  if (estimator) aProject.setEstimator(std::string(nameOf(*estimatorNamed(*estimator))));
+  if (ageLimit) aProject.setAgeLimit(*ageLimit);
+}
+
+void EstimatorOptions::applyTo(tRunSettings& aSettings) const {
+  if (estimator) aSettings.estimator = *estimatorNamed(*estimator);
+  if (ageLimit) aSettings.ageLimit = *ageLimit;
+}
+
+}  // namespace drovelin::cli

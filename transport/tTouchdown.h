@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/DateTime.h"
+#include "transport/tPosition.h"
+
+namespace drovelin {
+
+// A downward crossing of an emitting surface by a particle traced with the reflecting estimator:
+// what the footprint sums and the particle list need of it.
+struct tTouchdown {
+  std::int64_t particle = -1;          // the particle's position in the list
+  tPosGrid cell{};                     // the emitter cell above the surface
+  tPosMeter point{};                   // where the particle met the surface (m)
+  double wTakeOff = 0.0;               // total vertical velocity before the reflection (m/s)
+  double travelDistance = 0.0;         // path length up to the surface (m)
+  platform::TDateTime timeUntilHit{};  // model time of the crossing
+};
+
+// What a step call leaves beside the particle: its touchdowns, in the order they happened, and
+// whether it reached the age limit.
+struct tStepRecords {
+  std::vector<tTouchdown> touchdowns;
+  std::int64_t agedOut = 0;
+};
+
+// Where the tracing hands the touchdowns of its particles, a group of particles at a time, in the
+// order of the particles in the list and, for each particle, in the order they happened: the
+// same order whatever the number of threads.
+class tTouchdownSink {
+ public:
+  virtual ~tTouchdownSink() = default;
+  virtual void touchdowns(std::span<const tTouchdown> aTouchdowns) = 0;
+};
+
+}  // namespace drovelin
