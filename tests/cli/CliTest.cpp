@@ -310,7 +310,7 @@ TEST(CliConventions, VersionAndHelpNameTheProgramAndTheExitCodes) {
   EXPECT_EQ(version.out, std::string("drovelin-cli ") + platform::kDrovelinVersion + "\n");
   const CliRun help = runCli(dir, {"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const std::string part :
+  for (const std::string& part :
        {std::string("drovelin-cli ") + platform::kDrovelinVersion, std::string("--version"),
         std::string("Exit codes: 0 done, 1 failed work, 2 usage error"),
         std::string("130 a run stopped with Ctrl-C")}) {

@@ -233,7 +233,7 @@ test::CellValues calmOverEmittingGround(int i, int j, int k) {
 
 // A strong wind along x over ground that emits only near the downwind end: traced backwards,
 // every particle leaves the model upwind long before the end of an interval.
-test::CellValues windAwayFromTheEmitters(int i, int j, int k) {
+test::CellValues windAwayFromTheEmitters(int i, int /*j*/, int k) {
   return {i == 8 && k == 0 ? 11.0 : 0.0, 8.0, 0.0, 0.0, 0.01, 0.001};
 }
 
