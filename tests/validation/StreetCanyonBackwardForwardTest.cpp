@@ -248,12 +248,12 @@ void writeProfiles(const std::string& aName, const CellFootprint& aBackward,
   }
 }
 
-// How closely backward and forward agree. Above the roofs the backward footprint lies 6 to 13 %
-// farther out than the forward one and its total is up to 8 % larger: at the leeward roof edge
-// upwind of the sensor's street the backward run finds about a fifth less than the forward one,
-// with any time step and seed, although particles at rest stay well mixed around the same edges
-// (CanyonWellMixedTest). Until that is understood the comparison above the roofs allows for it;
-// docs/method.md describes it.
+// How closely backward and forward agree. Above the roofs the backward footprint puts more
+// weight farther upwind than the forward one: its 50 and 80 % distances come out 6 to 13 % longer
+// and its total up to 8 % larger, with any time step and seed, although particles at rest stay
+// well mixed around the same buildings (CanyonWellMixedTest). It comes with the mean wind, which
+// steps from calm to 0.7 m/s between two layers here. Until that is understood the comparison
+// above the roofs allows for it; docs/method.md describes it.
 struct Tolerance {
   double total;
   double distance;
