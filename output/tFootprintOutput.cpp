@@ -237,8 +237,10 @@ void tFootprintOutput::writeOutput(const tFootprintOutputContent& aContent,
   platform::useUSEnglishFormatSettings();
   writeTextOutput(aContent, aOutputDir);
   if (!aVerbose) return;
-  writeFootprintHeader(aContent, aFileName + ".ZDX");
+  // The values first: a header is what tools open, and one must never name values that were not
+  // written.
   writeFootprintValues(aContent, aFileName + ".ZDT");
+  writeFootprintHeader(aContent, aFileName + ".ZDX");
   writeFootprintNetCdfFile(aContent, aFileName);
 }
 

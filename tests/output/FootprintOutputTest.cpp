@@ -388,6 +388,15 @@ TEST(FootprintFiles, AFolderThatCannotBeWrittenGivesAnErrorNamingTheFile) {
   }
 }
 
+// A header names its values file; tools open the header. When the values cannot be written,
+// no header may stand there promising them.
+TEST(FootprintFiles, AValuesFileThatCannotBeWrittenLeavesNoHeader) {
+  FootprintRun run(4, 3, 5);
+  fs::create_directory(run.dir() / "VirtPart_canyon.ZDT");
+  EXPECT_THROW(run.write(), platform::IoError);
+  EXPECT_FALSE(fs::exists(run.dir() / "VirtPart_canyon.ZDX"));
+}
+
 TEST(FootprintSums, WithoutReleasedParticlesTheFootprintsKeepTheirValues) {
   FootprintRun run(4, 3, 5);
   tFootprintSums& m = run.sums();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <string>
+
 #include "modeldata/TZDTFile.h"
 #include "platform/IoError.h"
 #include "transport/TransportFixture.h"
@@ -195,6 +199,59 @@ TEST(tResolvedFields, AModelWithNegativeDissipationIsTracedInFewSubSteps) {
                           [](int, int, int) { return CellValues{0, 1.0, 0, 0, 0.09, -0.1}; });
   const std::int64_t index = model.release({8.0, 8.0, 5.0});
   EXPECT_LT(model.trace(index, 60.0), 100);
+}
+
+// One value that is not a number once spoiled its layer's statistics and sent every particle out
+// on its first sub-step: a run with no arrivals and exit code 0. Loading now stops, naming the
+// file, the variable, how many cells and the first of them.
+TEST(tResolvedFields, ValuesThatAreNotFiniteStopTheLoadNamingFileVariableAndCell) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::function<void(test::CellValues&, int i, int j, int k)> damage;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a NaN wind",
+       [&](test::CellValues& c, int i, int j, int k) {
+         if (i == 2 && j == 1 && k == 3) c.u = nan;
+       },
+       "variable 1 \"u\" holds 1 value that is not a finite number, the first in cell (2, 1, 3)"},
+      {"infinite TKE in two cells",
+       [&](test::CellValues& c, int i, int j, int k) {
+         if (k == 2 && j == 3 && i < 2) c.tke = -inf;
+       },
+       "variable 13 \"TKE\" holds 2 values that are not a finite number, the first in cell (0, "
+       "3, 2)"},
+      {"a NaN object code",
+       [&](test::CellValues& c, int i, int j, int k) {
+         if (i == 1 && j == 1 && k == 0) c.object = nan;
+       },
+       "variable 0 \"Objects\" holds 1 value that is not a finite number, the first in cell (1, "
+       "1, 0)"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    TZDXFile header = test::uniformHeader(4, 4, 5);
+    header.nameVars.assign(23, "");
+    header.nameVars[0] = "Objects";
+    header.nameVars[1] = "u";
+    header.nameVars[13] = "TKE";
+    test::writeValuesFile(header, dir.file("model.ZDT"), [&](int i, int j, int k) {
+      test::CellValues cell = test::calmTurbulence(i, j, k);
+      c.damage(cell, i, j, k);
+      return cell;
+    });
+    try {
+      tResolvedFields::load(header, tGridGeometry(header));
+      ADD_FAILURE() << c.name << ": loaded";
+    } catch (const platform::IoError& error) {
+      EXPECT_EQ(error.path(), header.DataFilename) << c.name;
+      EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos)
+          << c.name << ": " << error.what();
+    }
+  }
 }
 
 TEST(tResolvedFields, ValuesThatDoNotCoverTheGridAreRefused) {

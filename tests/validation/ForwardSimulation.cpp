@@ -13,8 +13,33 @@ ForwardSimulation::ForwardSimulation(const tParticleManager& aManager)
       fParameters(aManager.step().parameters()),
       fSurfaces(fParameters, aManager.fields(), aManager.geometry()) {}
 
-void ForwardSimulation::trace(const tPosMeter& aSource, std::uint64_t aStream, double aPlaneZ,
-                              double aLongest, const Crossing& aCrossing) const {
+std::vector<std::int64_t> ForwardSimulation::netCrossings(std::int64_t aCount,
+                                                          const Source& aSource,
+                                                          std::span<const double> aPlanes,
+                                                          double aLongest, std::size_t aTallySize,
+                                                          const Tally& aTally) const {
+  std::vector<std::int64_t> net(aTallySize, 0);
+#pragma omp parallel
+  {
+    std::vector<std::int64_t> mine(aTallySize, 0);
+#pragma omp for schedule(dynamic, 64)
+    for (std::int64_t n = 0; n < aCount; ++n) {
+      const tPosMeter source = aSource(n);
+      trace(source, static_cast<std::uint64_t>(n), aPlanes, aLongest,
+            [&](std::size_t aPlane, const tPosMeter& aPoint, int aDirection) {
+              const std::int64_t entry = aTally(aPlane, source, aPoint);
+              if (entry >= 0) mine[static_cast<std::size_t>(entry)] += aDirection;
+            });
+    }
+#pragma omp critical
+    for (std::size_t entry = 0; entry < aTallySize; ++entry) net[entry] += mine[entry];
+  }
+  return net;
+}
+
+void ForwardSimulation::trace(const tPosMeter& aSource, std::uint64_t aStream,
+                              std::span<const double> aPlanes, double aLongest,
+                              const Crossing& aCrossing) const {
   tParticle particle(tDetector{aSource.x, aSource.x, aSource.y, aSource.y, aSource.z, aSource.z},
                      true, fGeometry, 0.0, tRandomStream(7, aStream));
   tRandomStream& random = particle.fRandom;
@@ -61,13 +86,15 @@ void ForwardSimulation::trace(const tPosMeter& aSource, std::uint64_t aStream, d
     particle.fPosMeter.z += (sample.w + particle.frVar3) * dt;
     fSurfaces.finishMove(particle, start, sample, ignoredMilliseconds, ignored);
     ignored.touchdowns.clear();
-    const double from = start.z - aPlaneZ;
-    const double to = particle.fPosMeter.z - aPlaneZ;
-    if ((from < 0.0) != (to < 0.0)) {
+    for (std::size_t plane = 0; plane < aPlanes.size(); ++plane) {
+      const double from = start.z - aPlanes[plane];
+      const double to = particle.fPosMeter.z - aPlanes[plane];
+      if ((from < 0.0) == (to < 0.0)) continue;
       const double fraction = from / (from - to);
       const tPosMeter& end = particle.fPosMeter;
-      aCrossing({start.x + fraction * (end.x - start.x), start.y + fraction * (end.y - start.y),
-                 aPlaneZ},
+      aCrossing(plane,
+                {start.x + fraction * (end.x - start.x), start.y + fraction * (end.y - start.y),
+                 aPlanes[plane]},
                 to > from ? 1 : -1);
     }
     previousDt = dt;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 
 #include "transport/tParticleStep.h"
 #include "transport/tReflectingEstimator.h"
@@ -13,23 +15,34 @@ namespace drovelin::test {
 // sampling of the wind and the turbulence, the same time scale, sub-step rule and Langevin
 // equation (with the gradient drift's forward sign), and the same reflection at the ground,
 // walls and roofs. Particles leave a surface with the velocity distribution of a surface flux
-// (upward velocities weighted by w: w = sigma_w sqrt(-2 ln U)); every crossing of a horizontal
-// plane is reported with its direction, so that net crossings give the vertical flux through the
-// plane per particle released.
+// (upward velocities weighted by w: w = sigma_w sqrt(-2 ln U)); crossings of a few horizontal
+// planes are counted with their direction, so that net crossings give the vertical flux through
+// a plane per particle released.
 class ForwardSimulation {
  public:
   // aManager's fields must be loaded with the reflecting estimator.
   explicit ForwardSimulation(const tParticleManager& aManager);
 
-  // Called for every crossing of the plane: where, and +1 upward or -1 downward.
-  using Crossing = std::function<void(const tPosMeter& aPoint, int aDirection)>;
+  // Where particle n starts: just above an emitting surface.
+  using Source = std::function<tPosMeter(std::int64_t aParticle)>;
+  // The tally entry a crossing of plane aPlane at aPoint by a particle released at aSource
+  // counts in, or -1 where it counts in none.
+  using Tally = std::function<std::int64_t(std::size_t aPlane, const tPosMeter& aSource,
+                                           const tPosMeter& aPoint)>;
 
-  // Traces the particle released at aSource (just above a surface) with the random stream
-  // aStream until it leaves the domain or aLongest seconds have passed.
-  void trace(const tPosMeter& aSource, std::uint64_t aStream, double aPlaneZ, double aLongest,
-             const Crossing& aCrossing) const;
+  // The net crossings (upward minus downward) of aCount particles per tally entry. Each particle
+  // has its own random stream and is traced until it leaves the domain or aLongest seconds have
+  // passed; the particles are traced in parallel and their counts summed as integers, so the
+  // result does not depend on the number of threads.
+  std::vector<std::int64_t> netCrossings(std::int64_t aCount, const Source& aSource,
+                                         std::span<const double> aPlanes, double aLongest,
+                                         std::size_t aTallySize, const Tally& aTally) const;
 
  private:
+  using Crossing = std::function<void(std::size_t aPlane, const tPosMeter& aPoint, int aDirection)>;
+  void trace(const tPosMeter& aSource, std::uint64_t aStream, std::span<const double> aPlanes,
+             double aLongest, const Crossing& aCrossing) const;
+
   const tParticleStep& fStep;
   const tGridGeometry& fGeometry;
   tStepParameters fParameters;

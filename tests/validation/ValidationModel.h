@@ -23,8 +23,8 @@ inline TZDXFile headerWith(std::vector<float> aDx, std::vector<float> aDy, std::
   return header;
 }
 
-// A model written to a scratch folder and a manager traced with the reflecting estimator, whose
-// touchdowns it adds to footprint sums as a run does.
+// A model written to a scratch folder and a manager traced with the estimator of the step
+// parameters, whose touchdowns (or arrivals) it adds to footprint sums as a run does.
 class ReflectingModel final : public tTouchdownSink {
  public:
   ReflectingModel(TZDXFile aHeader, const CellFunction& aCells, const tDetector& aDetector,
@@ -47,8 +47,16 @@ class ReflectingModel final : public tTouchdownSink {
   // Releases aCount particles in the detector box and traces them for aSeconds.
   std::int64_t releaseAndTrace(std::int64_t aCount, double aSeconds) {
     fManager->releaseParticles(aCount, 0);
-    return fManager->traceParticlesParallel(0, static_cast<std::int64_t>(fManager->fParticleList.size()),
-                                            aSeconds, false, this);
+    return fManager->traceParticlesParallel(
+        0, static_cast<std::int64_t>(fManager->fParticleList.size()), aSeconds, false, this);
+  }
+
+  // The specified estimator counts each particle once, where it arrived; a run adds those
+  // arrivals after tracing.
+  void addArrivals() {
+    for (const tParticle& particle : fManager->fParticleList) {
+      if (particle.fMetTarget) fSums.addArrival(particle);
+    }
   }
 
   void touchdowns(std::span<const tTouchdown> aTouchdowns) override {

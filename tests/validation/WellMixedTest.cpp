@@ -38,15 +38,16 @@ std::vector<double> bandShares(tEstimator aEstimator) {
   test::ReflectingModel model(
       test::headerWith(std::vector<float>(kColumns, kWidth), std::vector<float>(kColumns, kWidth),
                        std::vector<float>(kAirLayers + 2, kWidth)),
-      closedColumn, tDetector{kWidth, (kColumns - 1) * kWidth, kWidth, (kColumns - 1) * kWidth, 0.0,
-                              kHeight},
+      closedColumn,
+      tDetector{kWidth, (kColumns - 1) * kWidth, kWidth, (kColumns - 1) * kWidth, 0.0, kHeight},
       step);
   model.releaseAndTrace(kParticles, kSeconds);
   std::vector<double> counts(kBands, 0.0);
   double alive = 0.0;
   for (const tParticle& particle : model.manager().fParticleList) {
     if (!particle.fInModel) continue;
-    const int band = std::min(kBands - 1, static_cast<int>(particle.fPosMeter.z / kHeight * kBands));
+    const int band =
+        std::min(kBands - 1, static_cast<int>(particle.fPosMeter.z / kHeight * kBands));
     counts[band] += 1.0;
     alive += 1.0;
   }
@@ -61,8 +62,8 @@ TEST(WellMixed, TheReflectingEstimatorKeepsAWellMixedColumnWellMixed) {
     out << "band_bottom_m,band_top_m,reflecting_share,specified_share\n";
     const std::vector<double> specified = bandShares(tEstimator::Specified);
     for (int band = 0; band < kBands; ++band) {
-      out << band * kHeight / kBands << ',' << (band + 1) * kHeight / kBands << ','
-          << shares[band] << ',' << specified[band] << '\n';
+      out << band * kHeight / kBands << ',' << (band + 1) * kHeight / kBands << ',' << shares[band]
+          << ',' << specified[band] << '\n';
     }
   }
   for (int band = 0; band < kBands; ++band) {
