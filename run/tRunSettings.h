@@ -24,6 +24,9 @@ struct tRunSettings {
   int threads = 0;                    // 0 leaves the choice to the OpenMP defaults
   tEstimator estimator = tEstimator::Specified;
   double ageLimit = kDefaultAgeLimit;  // s, of the reflecting estimator
+  // The folder the outputs go to; when not given, the folder "trajectory" beside the model data
+  // folder. Runs of one model that should not share their outputs (a batch) each name one.
+  std::optional<std::string> outputFolder;
 
   static constexpr double kDefaultAgeLimit = 3600.0;
 

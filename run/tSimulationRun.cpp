@@ -51,6 +51,11 @@ std::filesystem::path tSimulationRun::outputFolder(const std::string& aModelFile
   return modelFolder.parent_path() / kOutputFolderName;
 }
 
+std::filesystem::path tSimulationRun::outputFolder(const tRunSettings& aSettings) {
+  return aSettings.outputFolder ? std::filesystem::path(*aSettings.outputFolder)
+                                : outputFolder(aSettings.modelFile);
+}
+
 void tSimulationRun::checkSettings(const tRunSettings& aSettings) {
   checkSettings(aSettings, readHeader(aSettings.modelFile));
 }
@@ -65,7 +70,7 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   fTotals = {};
   const TZDXFile header = readHeader(aSettings.modelFile);
   checkSettings(aSettings, header);
-  const std::filesystem::path folder = outputFolder(aSettings.modelFile);
+  const std::filesystem::path folder = outputFolder(aSettings);
 
   tParticleManager manager(aSettings.detector, header, folder.string(), kMinHeight,
                            aSettings.particleCount);

@@ -24,8 +24,9 @@ struct tRunTotals {
 };
 
 // The body of a simulation run, free of any window: reads the model data header, creates the
-// output folder "trajectory" one level above the model data folder, runs the batched main loop
-// of the particle manager and writes the start and finish summaries through the channel.
+// output folder (the settings' own, or "trajectory" one level above the model data folder), runs
+// the batched main loop of the particle manager and writes the start and finish summaries through
+// the channel.
 class tSimulationRun {
  public:
   static constexpr const char* kOutputFolderName = "trajectory";
@@ -44,6 +45,8 @@ class tSimulationRun {
 
   // The folder "trajectory" beside the folder that holds the model data file.
   static std::filesystem::path outputFolder(const std::string& aModelFile);
+  // The folder a run of aSettings writes to: their own or the one beside the model data.
+  static std::filesystem::path outputFolder(const tRunSettings& aSettings);
   // Throws std::invalid_argument naming the first setting a run cannot use, on the model the
   // settings name (whose header is read) or on the model of aHeader.
   static void checkSettings(const tRunSettings& aSettings);
