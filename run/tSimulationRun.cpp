@@ -74,11 +74,12 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
 
   tParticleManager manager(aSettings.detector, header, folder.string(), kMinHeight,
                            aSettings.particleCount);
-  tSimulationLoop loop(manager, &fChannel);
+  tSimulationLoop loop(manager, &fChannel, fTracer);
   if (aSettings.seed) manager.setRandomSeed(*aSettings.seed);
   manager.setThreadCount(aSettings.threads);
   manager.setEstimator(aSettings.estimator, aSettings.ageLimit);
-  std::filesystem::create_directories(folder);
+  if (aSettings.particlesPerPass) loop.setBatchSize(*aSettings.particlesPerPass);
+  if (fTracer == nullptr || fTracer->writesFiles()) std::filesystem::create_directories(folder);
 
   const platform::TDateTime start = platform::now();
   setRunStartTime(start);
@@ -94,7 +95,7 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
       start, platform::now(), manager.fTotalParticlesInTarget, manager.fPartToTrace);
   if (aSettings.estimator == tEstimator::Reflecting) {
     finish.insert(finish.end() - 1,
-                  runLogAgeLimitLine(manager.particlesAgedOut(), aSettings.ageLimit));
+                  runLogAgeLimitLine(loop.runStatistics().particlesAgedOut, aSettings.ageLimit));
   }
   writeLines(fChannel, finish);
 }

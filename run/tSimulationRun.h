@@ -5,6 +5,7 @@
 #include <string>
 
 #include "run/tMessageChannel.h"
+#include "run/tPassTracer.h"
 #include "run/tRunSettings.h"
 
 namespace drovelin {
@@ -33,12 +34,15 @@ class tSimulationRun {
   static constexpr double kMinHeight = 0.0001;  // m, lowest release height
   static constexpr bool kVerboseLog = true;     // footprint outputs after every interval
 
-  explicit tSimulationRun(tMessageChannel& aChannel) : fChannel(aChannel) {}
+  // The particles live where aTracer puts them, in this process when it is nullptr; a tracer
+  // given must outlive the run.
+  explicit tSimulationRun(tMessageChannel& aChannel, tPassTracer* aTracer = nullptr)
+      : fChannel(aChannel), fTracer(aTracer) {}
 
   // Runs once with the settings as they are now. Settings no run can use (runSettingsProblem)
   // and an unreadable model data header are rejected with std::invalid_argument before any
   // file or folder is written; errors of the run itself pass unchanged. The totals are kept
-  // either way.
+  // either way. A process that does not write the run's files creates no folder.
   void Execute(const tRunSettings& aSettings);
 
   const tRunTotals& totals() const { return fTotals; }
@@ -54,6 +58,7 @@ class tSimulationRun {
 
  private:
   tMessageChannel& fChannel;
+  tPassTracer* fTracer;
   tRunTotals fTotals;
 };
 
