@@ -48,7 +48,7 @@ bool StopSignals::received() {
 
 int RunOutcome::exitCode() const {
   if (error) return 1;
-  return totals.stoppedByUser ? kExitStopped : 0;
+  return totals.stoppedByUser ? tSimulationRun::kExitStopped : 0;
 }
 
 RunSession::RunSession(const tRunSettings& aSettings, tTerminalChannel& aChannel,

@@ -17,9 +17,6 @@
 
 namespace drovelin::cli {
 
-// Exit code of a run stopped by the user, as shells report a process ended by SIGINT.
-inline constexpr int kExitStopped = 130;
-
 // While a guard lives, the signals it names ask the work under way to stop; a second one ends
 // the program at once, as each handler is reset after its first call.
 class StopSignals {
@@ -42,7 +39,7 @@ struct RunOutcome {
   std::optional<tEscapedError> error;
   tRunTotals totals;
 
-  // 1 after an error, kExitStopped after a stop, 0 otherwise.
+  // 1 after an error, tSimulationRun::kExitStopped after a stop, 0 otherwise.
   int exitCode() const;
 };
 

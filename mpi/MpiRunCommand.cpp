@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "cli/RunOptions.h"
 #include "cli/RunSession.h"
 #include "mpi/RankOutput.h"
+#include "mpi/RankSignals.h"
 #include "mpi/RankThreads.h"
 #include "mpi/tMpiPassTracer.h"
 #include "run/tTerminalChannel.h"
@@ -21,11 +21,6 @@
 namespace drovelin::mpi {
 
 namespace {
-
-// Under mpirun a Ctrl-C reaches mpirun, which ends the ranks with SIGTERM; it passes SIGUSR1 on
-// to them, and Slurm signals a job's tasks with SIGTERM or a chosen signal. Each of these asks
-// for a stop after the current pass; a second one ends the rank at once.
-const std::vector<int> kStopSignals = {SIGINT, SIGTERM, SIGUSR1};
 
 // Every rank reads the project itself; a run without --seed takes its seed from rank 0's clock.
 tRunSettings agreedSettings(const cli::RunOptions& aOptions, tRankAgreement& aRanks) {
@@ -87,7 +82,7 @@ void runOverRanks(const cli::RunOptions& aOptions, tRankAgreement& aRanks) {
                            cli::terminalColumns());
   tMpiPassTracer tracer(aRanks);
   cli::RunSession session(settings, channel, &tracer);
-  const std::exception_ptr error = session.run(kStopSignals);
+  const std::exception_ptr error = session.run(kRankStopSignals);
 
   cli::RunOutcome outcome{.error = agreedEnd(error, aRanks), .totals = session.totals()};
   const tJobTotals job = jobTotals(outcome.totals, tracer, aRanks);

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "mpi/MpiBatchCommand.h"
 #include "mpi/MpiRunCommand.h"
 #include "mpi/RankOutput.h"
 #include "mpi/tMpiSession.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     return "drovelin-mpi: " + std::string(error.what()) + " (see --help)\n";
   });
   addMpiRunCommand(app, ranks);
+  addMpiBatchCommand(app, ranks);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

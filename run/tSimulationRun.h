@@ -33,6 +33,8 @@ class tSimulationRun {
   static constexpr const char* kOutputFolderName = "trajectory";
   static constexpr double kMinHeight = 0.0001;  // m, lowest release height
   static constexpr bool kVerboseLog = true;     // footprint outputs after every interval
+  // Exit code of a program whose run the user stopped, as shells report one ended by SIGINT.
+  static constexpr int kExitStopped = 130;
 
   // The particles live where aTracer puts them, in this process when it is nullptr; a tracer
   // given must outlive the run.

@@ -12,6 +12,7 @@
 #include "cli/CliProcess.h"
 #include "cli/SmallFlatProject.h"
 #include "mpi/MpiJob.h"
+#include "mpi/RunOutputs.h"
 #include "project/u_tTRAFile.h"
 #include "support/ScratchDir.h"
 
@@ -21,50 +22,15 @@ namespace {
 namespace fs = std::filesystem;
 using test::CliResult;
 using test::MpiJob;
+using test::namesOf;
+using test::outputsIn;
 using test::splitLines;
+using test::timeless;
 using Args = std::vector<std::string>;
 
 Args operator+(Args aFirst, const Args& aSecond) {
   aFirst.insert(aFirst.end(), aSecond.begin(), aSecond.end());
   return aFirst;
-}
-
-// Whether a line tells when it was written or how long the run took: the run log's elapsed
-// time, the text outputs' and footprint headers' times of writing, the messages' start and end.
-bool tellsTheTime(const std::string& aLine) {
-  for (const char* clock : {"elapsed since start of the simulation", "<datetime>", "<revisiondate>",
-                            "Simulation started: ", "Simulation finished: "}) {
-    if (aLine.find(clock) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// A text without its lines that tell the time.
-std::string timeless(const std::string& aText) {
-  std::string kept;
-  for (const std::string& line : splitLines(aText)) {
-    if (!tellsTheTime(line)) kept += line + "\n";
-  }
-  return kept;
-}
-
-// The files a run left in a folder, by name, each as its bytes; the text files without the
-// lines that tell the time.
-std::map<std::string, std::string> outputsIn(const fs::path& aFolder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(aFolder)) {
-    const std::string name = entry.path().filename().string();
-    const std::string bytes = readBytes(entry.path());
-    const bool text = name.ends_with(".log") || name.ends_with(".xml") || name.ends_with(".ZDX");
-    files[name] = text ? timeless(bytes) : bytes;
-  }
-  return files;
-}
-
-std::vector<std::string> namesOf(const std::map<std::string, std::string>& aFiles) {
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : aFiles) names.push_back(name);
-  return names;
 }
 
 std::size_t occurrences(const std::string& aText, const std::string& aPart) {
