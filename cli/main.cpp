@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/BatchCommand.h"
+#include "cli/ClimatologyCommand.h"
 #include "cli/ExportCsvCommand.h"
 #include "cli/ExportGisCommand.h"
 #include "cli/ExportNetCdfCommand.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   drovelin::cli::addNewProjectCommand(app);
   drovelin::cli::addRunCommand(app);
   drovelin::cli::addBatchCommand(app);
+  drovelin::cli::addClimatologyCommand(app);
   drovelin::cli::addProfileCommand(app);
   drovelin::cli::addExportCsvCommand(app);
   drovelin::cli::addSummaryCommand(app);
