@@ -31,45 +31,34 @@ struct ClimatologyOptions {
   std::optional<std::string> jobsFile;
 };
 
-// The footprints of a footprint model data pair, with its cells, and where its model lies.
-tClimatologyRun runOfPair(const std::string& aHeaderFile, tModelPlacement& aPlacement) {
-  tFootprintNetCdfContent pair = footprintPairContent(aHeaderFile);
-  aPlacement = pair.placement;
-  return {.file = aHeaderFile,
-          .dx = pair.dx,
-          .dy = pair.dy,
-          .dz = pair.dz,
-          .fluxFootprintColumns = std::move(pair.fluxFootprintColumns),
-          .concentrationFootprintColumns = std::move(pair.concentrationFootprintColumns),
-          .sourceLocationColumns = std::move(pair.sourceLocationColumns),
-          .fluxFootprintCells = std::move(pair.fluxFootprintCells),
-          .concentrationFootprintCells = std::move(pair.concentrationFootprintCells),
-          .sourceLocationCells = std::move(pair.sourceLocationCells),
-          .detector = pair.detector,
-          .modelTime = pair.modelTime,
-          .particlesReleased = pair.particlesReleased};
-}
-
 // The footprints of a text output, per column only; the particles released come from the run
 // log through the interval's footprint pair when it lies beside the text output.
-tClimatologyRun runOfTextOutput(const std::string& aTextOutput, tModelPlacement& aPlacement) {
+tFootprintNetCdfContent textOutputFootprints(const std::string& aTextOutput) {
   const PlacedTextOutput text = loadPlacedTextOutput(aTextOutput);
-  aPlacement = text.placement;
   const tTraOutFile& output = text.output;
-  tClimatologyRun run{.file = aTextOutput,
-                      .dx = output.fdx,
-                      .dy = output.fdy,
-                      .dz = output.fdz,
-                      .fluxFootprintColumns = findField(output, "flxFootprint").fData,
-                      .concentrationFootprintColumns = findField(output, "conFootprint").fData,
-                      .sourceLocationColumns = findField(output, "srcLocation").fData,
-                      .detector = output.fDetector,
-                      .modelTime = output.fSimTime};
+  tFootprintNetCdfContent footprints;
+  footprints.dx = output.fdx;
+  footprints.dy = output.fdy;
+  footprints.dz = output.fdz;
+  footprints.fluxFootprintColumns = findField(output, "flxFootprint").fData;
+  footprints.concentrationFootprintColumns = findField(output, "conFootprint").fData;
+  footprints.sourceLocationColumns = findField(output, "srcLocation").fData;
+  footprints.detector = output.fDetector;
+  footprints.modelTime = output.fSimTime;
+  footprints.placement = text.placement;
   const std::optional<tIntervalFiles> files = tIntervalFiles::ofTextOutput(aTextOutput);
   if (files && !files->footprintHeader.empty()) {
-    run.particlesReleased = footprintPairContent(files->footprintHeader.string()).particlesReleased;
+    footprints.particlesReleased =
+        footprintPairContent(files->footprintHeader.string()).particlesReleased;
   }
-  return run;
+  return footprints;
+}
+
+// A footprint model data pair brings its cells too.
+tFootprintNetCdfContent footprintsOf(const std::string& aFile) {
+  return platform::equalsIgnoreCase(fs::path(aFile).extension().string(), ".ZDX")
+             ? footprintPairContent(aFile)
+             : textOutputFootprints(aFile);
 }
 
 double weightOf(const std::string& aFile, const std::optional<tBatchJobs>& aJobs,
@@ -102,24 +91,19 @@ void runClimatology(const ClimatologyOptions& options) {
   std::optional<tBatchJobs> jobs;
   if (options.jobsFile) jobs = tBatchJobs::read(*options.jobsFile);
   std::vector<tClimatologyRun> runs;
-  tModelPlacement placement;
   std::string weights;
   for (const std::string& file : options.runOutputs) {
-    tModelPlacement runPlacement;
-    runs.push_back(platform::equalsIgnoreCase(fs::path(file).extension().string(), ".ZDX")
-                       ? runOfPair(file, runPlacement)
-                       : runOfTextOutput(file, runPlacement));
-    if (runs.size() == 1) placement = runPlacement;
-    runs.back().weight = weightOf(file, jobs, options.jobsFile.value_or(""));
+    runs.push_back({.file = file,
+                    .footprints = footprintsOf(file),
+                    .weight = weightOf(file, jobs, options.jobsFile.value_or(""))});
     weights += (weights.empty() ? "" : ", ") + platform::formatGeneral(runs.back().weight);
   }
   tFootprintNetCdfContent content;
   try {
-    content = footprintClimatology(runs, placement.rotation);
+    content = footprintClimatology(runs);
   } catch (const std::invalid_argument& error) {
     throw CommandError(error.what());
   }
-  content.placement = placement;
   content.history = fmt::format(
       "weighted mean of the footprints of {} runs (weights {}{}) by drovelin-cli climatology",
       runs.size(), weights, options.jobsFile ? " from " + *options.jobsFile : std::string());

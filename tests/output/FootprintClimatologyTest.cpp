@@ -15,25 +15,24 @@ namespace {
 // holding the same values per cell.
 tClimatologyRun runOf(const std::string& aFile, double aWeight, const t2dAr& aFlux,
                       const t2dAr& aConcentration, const t2dAr& aSources) {
-  tClimatologyRun run;
-  run.file = aFile;
-  run.dx = {2, 2};
-  run.dy = {3};
-  run.dz = {1};
-  run.fluxFootprintColumns = aFlux;
-  run.concentrationFootprintColumns = aConcentration;
-  run.sourceLocationColumns = aSources;
-  run.detector = {3, 4, 1, 2, 0, 1};
-  run.particlesReleased = 100;
-  run.weight = aWeight;
+  tClimatologyRun run{.file = aFile, .weight = aWeight};
+  tFootprintNetCdfContent& footprints = run.footprints;
+  footprints.dx = {2, 2};
+  footprints.dy = {3};
+  footprints.dz = {1};
+  footprints.fluxFootprintColumns = aFlux;
+  footprints.concentrationFootprintColumns = aConcentration;
+  footprints.sourceLocationColumns = aSources;
+  footprints.detector = {3, 4, 1, 2, 0, 1};
+  footprints.particlesReleased = 100;
   const auto cellsOf = [](const t2dAr& aColumns) {
     t3DArrayDouble cells(2, 1, 1);
     for (int i = 0; i < 2; ++i) cells(i, 0, 0) = aColumns[i][0];
     return cells;
   };
-  run.fluxFootprintCells = cellsOf(aFlux);
-  run.concentrationFootprintCells = cellsOf(aConcentration);
-  run.sourceLocationCells = cellsOf(aSources);
+  footprints.fluxFootprintCells = cellsOf(aFlux);
+  footprints.concentrationFootprintCells = cellsOf(aConcentration);
+  footprints.sourceLocationCells = cellsOf(aSources);
   return run;
 }
 
@@ -41,13 +40,13 @@ std::vector<tClimatologyRun> twoRuns() {
   std::vector<tClimatologyRun> runs = {
       runOf("a/first.ZDX", 1, {{0.25}, {0.5}}, {{4}, {8}}, {{2}, {6}}),
       runOf("b/second.ZDX", 3, {{0.5}, {0.0}}, {{2}, {0}}, {{4}, {0}})};
-  runs[0].modelTime = "2015-06-23 13:00:00";
-  runs[1].modelTime = "2015-06-23 14:00:00";
+  runs[0].footprints.modelTime = "2015-06-23 13:00:00";
+  runs[1].footprints.modelTime = "2015-06-23 14:00:00";
   return runs;
 }
 
 TEST(FootprintClimatology, EveryFieldIsTheWeightedMeanOfTheRuns) {
-  const tFootprintNetCdfContent mean = footprintClimatology(twoRuns(), std::nullopt);
+  const tFootprintNetCdfContent mean = footprintClimatology(twoRuns());
 
   // (1 * first + 3 * second) / 4, cell by cell; the values are exact in binary.
   EXPECT_EQ(mean.fluxFootprintColumns, (t2dAr{{0.4375}, {0.125}}));
@@ -71,12 +70,13 @@ TEST(FootprintClimatology, EveryFieldIsTheWeightedMeanOfTheRuns) {
 
 TEST(FootprintClimatology, CellsAreAveragedOnlyWhenEveryRunHasThem) {
   std::vector<tClimatologyRun> runs = twoRuns();
-  runs[1].fluxFootprintCells = {};
-  runs[1].concentrationFootprintCells = {};
-  runs[1].sourceLocationCells = {};
-  runs[1].dz = {1, 1};  // the levels of a run without cells do not matter
+  tFootprintNetCdfContent& columnsOnly = runs[1].footprints;
+  columnsOnly.fluxFootprintCells = {};
+  columnsOnly.concentrationFootprintCells = {};
+  columnsOnly.sourceLocationCells = {};
+  columnsOnly.dz = {1, 1};  // the levels of a run without cells do not matter
 
-  const tFootprintNetCdfContent mean = footprintClimatology(runs, std::nullopt);
+  const tFootprintNetCdfContent mean = footprintClimatology(runs);
   EXPECT_EQ(mean.fluxFootprintColumns, (t2dAr{{0.4375}, {0.125}}));
   EXPECT_EQ(mean.fluxFootprintCells.size(), 0u);
   EXPECT_EQ(mean.sourceLocationCells.size(), 0u);
@@ -98,7 +98,7 @@ TEST_P(FootprintClimatologyRefusals, NameWhatCannotBeAveraged) {
   std::vector<tClimatologyRun> runs = twoRuns();
   GetParam().change(runs);
   try {
-    footprintClimatology(runs, std::nullopt);
+    footprintClimatology(runs);
     FAIL() << "no error";
   } catch (const std::invalid_argument& error) {
     EXPECT_EQ(std::string(error.what()), GetParam().message);
@@ -111,17 +111,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](auto& aRuns) {
                                   aRuns[1] = runOf("b/second.ZDX", 3, {{0}, {0}, {0}},
                                                    {{0}, {0}, {0}}, {{0}, {0}, {0}});
-                                  aRuns[1].dx = {2, 2, 2};
+                                  aRuns[1].footprints.dx = {2, 2, 2};
                                 },
                                 "the runs lie on different grids: a/first.ZDX has 2 x 1 x 1 cells, "
                                 "b/second.ZDX has 3 x 1 x 1 cells"},
                     RefusalCase{"OtherWidths",
                                 [](auto& aRuns) {
-                                  aRuns[1].dx = {2, 4};
+                                  aRuns[1].footprints.dx = {2, 4};
                                 },
                                 "the runs lie on different grids: a/first.ZDX has 2 x 1 x 1 cells, "
                                 "b/second.ZDX has 2 x 1 x 1 cells of other widths"},
-                    RefusalCase{"OtherLevelsWithCells", [](auto& aRuns) { aRuns[1].dz = {2}; },
+                    RefusalCase{"OtherLevelsWithCells",
+                                [](auto& aRuns) { aRuns[1].footprints.dz = {2}; },
                                 "the runs lie on different grids: a/first.ZDX has 2 x 1 x 1 cells, "
                                 "b/second.ZDX has 2 x 1 x 1 cells of other widths"},
                     RefusalCase{"NoWeight",
