@@ -67,8 +67,8 @@ using TArray3DFloat = std::vector<std::vector<std::vector<float>>>;
 using TArray3DInt = std::vector<std::vector<std::vector<std::int32_t>>>;
 using TArray3DString = std::vector<std::vector<std::vector<std::string>>>;  // cut to 50 chars
 
-// Raised for a missing mandatory element, for a missing matrix tag of the integer reader and
-// for a bitmap pixel code that is not hexadecimal.
+// Raised for a missing mandatory element, for a missing matrix tag of the integer reader, for
+// a bitmap pixel code that is not hexadecimal and for a binary tag that is not Base64 text.
 class DataXError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -1,7 +1,10 @@
 // Block tags of the container: dense and sparse matrices, bitmaps and Base64 binary data.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <stdexcept>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -21,8 +24,10 @@ constexpr std::int32_t kMaxStringMatrixSignCount = 5;
 constexpr std::size_t kMaxShortStringLength = 50;
 constexpr std::size_t kPixelCodeLength = 6;
 constexpr std::size_t kSparseIndexItems = 3;
-// Far beyond any picture the system stores; a larger claim in a file is not read.
-constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 26;
+// 2048 x 2048 pixels, far beyond any picture the system stores; a larger claim in a file is not
+// read. Run-length rows let a few bytes claim this many pixels, so the limit also bounds the
+// time and memory a small file can cost.
+constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 22;
 
 using Shape3D = std::array<std::size_t, 3>;
 
@@ -155,8 +160,17 @@ std::string shortString(std::string_view text) {
   return std::string(text);
 }
 
+// Rounded with halves to even; beyond the 32-bit range the value saturates at its limits, as
+// the integer parse does, so that a damaged number never ends the reading.
+std::int32_t roundedInt(double value) {
+  if (std::isnan(value)) return 0;
+  const double inRange = std::clamp(value, double{std::numeric_limits<std::int32_t>::min()},
+                                    double{std::numeric_limits<std::int32_t>::max()});
+  return static_cast<std::int32_t>(platform::roundHalfEven(inRange));
+}
+
 std::int32_t roundedInt(std::string_view text) {
-  return static_cast<std::int32_t>(platform::roundHalfEven(platform::parseNumberLenient(text)));
+  return roundedInt(platform::parseNumberLenient(text));
 }
 
 std::string pixelCode(std::uint32_t colour) {
@@ -193,32 +207,85 @@ std::vector<std::string_view> blankSeparated(std::string_view text) {
 }
 
 // Expands "count code" pairs, but only as far as the row's pixels need: a run length in a file
-// may claim any number of repetitions.
+// may claim any number of repetitions. A run is doubled by copying what it already holds, so
+// a row of millions of pixels costs a few copies, not a million appends.
 std::string runLengthDecoded(std::string_view row, std::size_t neededLength) {
   const auto tokens = blankSeparated(row);
   std::string expanded;
   for (std::size_t t = 0; t + 1 < tokens.size() && expanded.size() < neededLength; t += 2) {
-    const std::int32_t count = platform::parseIntLenient(tokens[t]);
-    for (std::int32_t c = 0; c < count && expanded.size() < neededLength; ++c) {
-      expanded += tokens[t + 1];
+    const std::int64_t count = platform::parseIntLenient(tokens[t]);
+    if (count <= 0) continue;
+    const std::size_t runStart = expanded.size();
+    const auto runLength = static_cast<std::size_t>(
+        std::min<std::int64_t>(count * static_cast<std::int64_t>(tokens[t + 1].size()),
+                               static_cast<std::int64_t>(neededLength - runStart)));
+    expanded += tokens[t + 1];
+    while (expanded.size() - runStart < runLength) {
+      const std::size_t held = expanded.size() - runStart;
+      expanded.append(expanded, runStart, std::min(held, runLength - held));
     }
+    expanded.resize(runStart + runLength);
   }
   return expanded;
 }
 
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A picture may have millions of pixels, so the code is read digit by digit.
 std::uint32_t parsePixelCode(std::string_view code, const std::string& tagName) {
-  const bool hexadecimal = !code.empty() && std::all_of(code.begin(), code.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-  });
+  std::uint32_t colour = 0;
+  bool hexadecimal = !code.empty();
+  for (const char c : code) {
+    const int digit = hexDigitValue(c);
+    hexadecimal = hexadecimal && digit >= 0;
+    colour = colour << 4 | static_cast<std::uint32_t>(digit & 0xF);
+  }
   if (!hexadecimal) {
     throw DataXError("Bitmap tag " + tagName + ": '" + std::string(code) +
                      "' is not a valid hexadecimal pixel code");
   }
-  return static_cast<std::uint32_t>(std::stoul(std::string(code), nullptr, 16));
+  return colour;
 }
 
-std::string safeSubstr(std::string_view text, std::size_t pos, std::size_t length) {
-  return pos >= text.size() ? std::string() : std::string(text.substr(pos, length));
+// The six characters of a pixel's code, fewer at the end of a short row.
+std::string_view pixelCodeAt(std::string_view row, std::size_t pixel) {
+  const std::size_t start = pixel * kPixelCodeLength;
+  return start >= row.size() ? std::string_view() : row.substr(start, kPixelCodeLength);
+}
+
+// Sets the `width` pixels of one row (its leading blanks removed) through `setPixel(x, colour)`.
+// Runs of six-character codes, the writer's, fill their pixels at once; any other run-length
+// text is expanded and cut into codes. A pixel the row leaves without a code is an error.
+template <class SetPixel>
+void decodeBitmapRow(std::string_view row, bool runLength, std::size_t width,
+                     const std::string& tagName, SetPixel setPixel) {
+  if (runLength) {
+    const auto tokens = blankSeparated(row);
+    bool wholeCodes = true;
+    for (std::size_t t = 1; t < tokens.size(); t += 2) {
+      wholeCodes = wholeCodes && tokens[t].size() == kPixelCodeLength;
+    }
+    if (!wholeCodes) {
+      const std::string expanded = runLengthDecoded(row, width * kPixelCodeLength);
+      decodeBitmapRow(expanded, false, width, tagName, setPixel);
+      return;
+    }
+    std::size_t x = 0;
+    for (std::size_t t = 0; t + 1 < tokens.size() && x < width; t += 2) {
+      const std::int64_t count = platform::parseIntLenient(tokens[t]);
+      if (count <= 0) continue;
+      const std::uint32_t colour = parsePixelCode(tokens[t + 1], tagName);
+      for (std::int64_t n = 0; n < count && x < width; ++n) setPixel(x++, colour);
+    }
+    if (x < width) parsePixelCode({}, tagName);
+    return;
+  }
+  for (std::size_t x = 0; x < width; ++x) setPixel(x, parsePixelCode(pixelCodeAt(row, x), tagName));
 }
 
 }  // namespace
@@ -405,8 +472,9 @@ std::int32_t TDataXStorage::AddTagAsBinary(const std::string& tagname,
 // Dense matrices
 
 // The tag when it is a dense matrix whose data lines are all in the text and whose claimed
-// cells could be there: every cell takes at least one character or comma. Dimensions come from
-// the file, and a claim beyond that is not a matrix this reader allocates for.
+// cells could be there: every cell takes at least one character or comma, and a matrix without
+// rows has no room for columns either (each would cost memory all the same). Dimensions come
+// from the file, and a claim beyond that is not a matrix this reader allocates for.
 const TDataXData* TDataXStorage::denseMatrixTag(const TDataXData* tag) const {
   if (tag == nullptr || tag->TagType != zml::kMatrixData) return nullptr;
   if (tag->DimI < 0 || tag->dimJ < 0 || tag->DataStartStreamPos < 0) return nullptr;
@@ -416,7 +484,7 @@ const TDataXData* TDataXStorage::denseMatrixTag(const TDataXData* tag) const {
   for (std::int64_t n = 0; n < tag->dimJ; ++n) {
     room += static_cast<std::int64_t>(_DataXStream[first + n].size()) + 1;
   }
-  return std::int64_t{tag->DimI} * tag->dimJ <= room ? tag : nullptr;
+  return std::int64_t{tag->DimI} * std::max(tag->dimJ, 1) <= room ? tag : nullptr;
 }
 
 void TDataXStorage::forEachDenseLine(const TDataXData& tag, bool trimLines,
@@ -572,8 +640,7 @@ std::int32_t TDataXStorage::GetTagValueAsSpareMatrix2I(std::int32_t elementindex
                                                        TArray3DInt& Array3DInt2) {
   const TDataXData* tag = sparseMatrixTag(elementindex, ID);
   if (tag == nullptr) return -1;
-  const auto defaultValue =
-      static_cast<std::int32_t>(platform::roundHalfEven(static_cast<double>(tag->ValueA)));
+  const std::int32_t defaultValue = roundedInt(static_cast<double>(tag->ValueA));
   fillCells(Array3DInt1, defaultValue);
   fillCells(Array3DInt2, defaultValue);
   forEachSparseCell(*tag, 2, true, shapeOf(Array3DInt1), [&](const auto& at, const auto& values) {
@@ -636,16 +703,13 @@ std::int32_t TDataXStorage::GetTagValueAsBitmap(std::int32_t elementindex, const
     return -1;
   }
   _Bitmap.resize(static_cast<int>(width), static_cast<int>(height));
-  const std::size_t rowLength = static_cast<std::size_t>(width) * kPixelCodeLength;
   for (int y = 0; y < height; ++y) {
     std::string_view row = _DataXStream[static_cast<std::size_t>(firstRow + y)];
     row.remove_prefix(std::min(row.find_first_not_of(' '), row.size()));
-    const std::string pixels =
-        tag->Compression == 1 ? runLengthDecoded(row, rowLength) : std::string(row);
-    for (int x = 0; x < width; ++x) {
-      const std::string code = safeSubstr(pixels, x * kPixelCodeLength, kPixelCodeLength);
-      _Bitmap.setPixel(x, y, parsePixelCode(code, tag->Tag));
-    }
+    decodeBitmapRow(row, tag->Compression == 1, static_cast<std::size_t>(width), tag->Tag,
+                    [&](std::size_t x, std::uint32_t colour) {
+                      _Bitmap.setPixel(static_cast<int>(x), y, colour);
+                    });
   }
   return 0;
 }
@@ -656,7 +720,13 @@ std::int32_t TDataXStorage::GetTagValueAsBinary(const std::string& tagname,
                                                 std::vector<std::uint8_t>& aStream) {
   const std::string text = GetTagValueAsString(0, tagname, "");
   if (text.empty()) return 0;
-  const std::vector<std::uint8_t> bytes = platform::base64Decode(text);
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = platform::base64Decode(text);
+  } catch (const std::invalid_argument& error) {
+    throw DataXError(fmt::format("{}: binary tag \"{}\" does not hold Base64 text ({})",
+                                 _DataXStreamFilename, tagname, error.what()));
+  }
   if (aStream.size() < bytes.size()) aStream.resize(bytes.size());
   std::copy(bytes.begin(), bytes.end(), aStream.begin());
   return static_cast<std::int32_t>(bytes.size());

@@ -149,6 +149,28 @@ std::string plainTagValue(std::string_view joinedLine) {
   return std::string(value);
 }
 
+std::string plainValueChange(std::string_view value) {
+  if (value.find('<') != std::string_view::npos) {
+    return "it contains \"<\", which would be read back as \"[\"";
+  }
+  if (value.find('>') != std::string_view::npos) {
+    return "it contains \">\", which would be read back as \"]\"";
+  }
+  if (value.find_first_of("\r\n") != std::string_view::npos) {
+    return "it contains a line break, which would be lost on reading";
+  }
+  for (const char trimmed : {' ', '"'}) {
+    const char* what = trimmed == ' ' ? "a blank" : "a double quote";
+    if (value.starts_with(trimmed)) {
+      return std::string("it begins with ") + what + ", which would be lost on reading";
+    }
+    if (value.ends_with(trimmed)) {
+      return std::string("it ends with ") + what + ", which would be lost on reading";
+    }
+  }
+  return {};
+}
+
 std::vector<std::string> splitCommaText(std::string_view text, std::size_t maxItems) {
   std::vector<std::string> items;
   std::size_t pos = 0;

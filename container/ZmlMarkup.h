@@ -53,6 +53,11 @@ class TagAttributes {
 // that order.
 std::string plainTagValue(std::string_view joinedLine);
 
+// Why a text stored as a plain tag value would not read back as it was: the writer turns "<"
+// and ">" into "[" and "]", the reader joins the lines of a value without their line breaks and
+// trims blanks and double quotes at both ends. Empty when the text reads back unchanged.
+std::string plainValueChange(std::string_view value);
+
 // Splits at every comma without trimming; an item that begins with a double quote runs to its
 // closing quote, "" inside standing for one quote. An empty text has no items and a comma at
 // the very end adds an empty one. At most `maxItems` items are returned.

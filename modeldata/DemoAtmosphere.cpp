@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/SaturatingProduct.h"
+
 namespace drovelin {
 
 namespace {
@@ -72,7 +74,7 @@ DemoAtmosphere::DemoAtmosphere(const DemoModelOptions& options) : gridsI_(option
   require(options.gridsI >= 3 && options.gridsJ >= 3 && options.gridsK >= 4,
           fmt::format("the grid needs at least 3 x 3 x 4 cells, not {} x {} x {}", options.gridsI,
                       options.gridsJ, options.gridsK));
-  require(std::int64_t{options.gridsI} * options.gridsJ * options.gridsK <=
+  require(platform::saturatingProduct({options.gridsI, options.gridsJ, options.gridsK}) <=
               std::numeric_limits<std::int32_t>::max(),
           fmt::format("a grid of {} x {} x {} cells is larger than a model data set can hold",
                       options.gridsI, options.gridsJ, options.gridsK));

@@ -35,9 +35,9 @@ void checkGrid(const std::filesystem::path& file, const TZDTFile::Grid& grid,
   }
   if (grid.layerSize() > kMaxValuesPerVariable) {
     throw platform::IoError(
-        file, fmt::format("a grid of {} cells has {} values per variable, more than the {} a "
+        file, fmt::format("a grid of {} cells holds more than the {} values per variable a "
                           "model data set can hold",
-                          gridText(grid), grid.layerSize(), kMaxValuesPerVariable));
+                          gridText(grid), kMaxValuesPerVariable));
   }
   if (variable < 0) {
     throw platform::IoError(file, fmt::format("there is no variable {}", variable));

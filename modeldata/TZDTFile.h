@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/SaturatingProduct.h"
+
 namespace drovelin {
 
 class TZDXFile;
@@ -16,7 +18,8 @@ class TZDTFile {
  public:
   struct Grid {
     std::int32_t i = 0, j = 0, k = 0;
-    std::int64_t layerSize() const { return std::int64_t{i} * j * k; }
+    // Values per variable; saturated, so an absurd grid reads as too large, never as small.
+    std::int64_t layerSize() const { return platform::saturatingProduct({i, j, k}); }
   };
 
   // Reads variable `variable` (0-based) in file order: value (i, j, k) is at

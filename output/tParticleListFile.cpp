@@ -3,15 +3,13 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "platform/AtomicFileWriter.h"
-#include "platform/IoError.h"
+#include "platform/LineAppender.h"
 #include "platform/Numbers.h"
 
 namespace drovelin {
@@ -24,37 +22,6 @@ constexpr int kDecimals = 17;
 // stay small beside the particles of a pass.
 constexpr std::int64_t kRecordsPerBlock = 1024;
 constexpr int kBlocksPerThread = 4;
-
-// A file opened for appending; the list files of an interval grow pass by pass.
-class AppendingFile {
- public:
-  explicit AppendingFile(std::filesystem::path aPath) : fPath(std::move(aPath)) {
-    fFile = std::fopen(fPath.c_str(), "ab");
-    if (fFile == nullptr) fail("open it for appending");
-  }
-  AppendingFile(const AppendingFile&) = delete;
-  AppendingFile& operator=(const AppendingFile&) = delete;
-  ~AppendingFile() {
-    if (fFile != nullptr) std::fclose(fFile);
-  }
-
-  void write(std::string_view aBytes) {
-    if (std::fwrite(aBytes.data(), 1, aBytes.size(), fFile) != aBytes.size()) fail("append");
-  }
-  void commit() {
-    const int closed = std::fclose(fFile);
-    fFile = nullptr;
-    if (closed != 0) fail("append");
-  }
-
- private:
-  [[noreturn]] void fail(const char* aAction) const {
-    throw platform::IoError(fPath, std::string("cannot ") + aAction + ": " + std::strerror(errno));
-  }
-
-  std::filesystem::path fPath;
-  std::FILE* fFile = nullptr;
-};
 
 // The positions of the arrived particles of the list, in list order.
 std::vector<std::int64_t> arrivedPositions(const tParticleList& aParticles) {
@@ -125,8 +92,8 @@ void appendPoint(std::string& aOut, const tPosMeter& aPoint) {
 
 }  // namespace
 
-// The file a pass writes to: an existing one appended to, a new one written whole under a
-// temporary name and renamed when complete.
+// The file a pass writes to: an existing one appended to, always ending with a whole record, a
+// new one written whole under a temporary name and renamed when complete.
 struct tParticleListFile::tOpenList::tOutput {
   explicit tOutput(const std::filesystem::path& aPath) {
     std::error_code ignored;
@@ -136,7 +103,7 @@ struct tParticleListFile::tOpenList::tOutput {
       created.emplace(aPath);
     }
   }
-  std::optional<AppendingFile> appending;
+  std::optional<platform::LineAppender> appending;
   std::optional<platform::AtomicFileWriter> created;
 };
 

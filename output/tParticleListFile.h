@@ -27,10 +27,12 @@ class tParticleListFile {
   explicit tParticleListFile(std::filesystem::path aPath) : fPath(std::move(aPath)) {}
 
   // Adds the header line and the records of the particles of aParticles whose fMetTarget is
-  // set, in list order, each numbered by its list position. An existing file is appended to; a
-  // new one is written whole under a temporary name and renamed when complete. Returns the
-  // number of records. The records are formatted on aThreads threads, 0 leaving the choice to
-  // the OpenMP defaults. Throws platform::IoError naming the file.
+  // set, in list order, each numbered by its list position. An existing file is appended to,
+  // and always ends with a whole record: a torn last record left by an earlier append that was
+  // killed is cut off first, and an append that fails cuts the file back to its last whole
+  // record. A new file is written whole under a temporary name and renamed when complete.
+  // Returns the number of records. The records are formatted on aThreads threads, 0 leaving the
+  // choice to the OpenMP defaults. Throws platform::IoError naming the file.
   std::int64_t append(const tParticleList& aParticles, int aThreads = 0) const;
 
   // One record with its CR LF: 19 fields separated by ";".

@@ -30,8 +30,12 @@ bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
+// The classic search: clang 14, which builds the fuzz targets, cannot compile the ranges form
+// with GCC 12's library.
 bool containsIgnoreCase(std::string_view text, std::string_view part) {
-  return !std::ranges::search(text, part, sameLetter).empty() || part.empty();
+  return std::search(text.begin(), text.end(), part.begin(), part.end(), sameLetter) !=
+             text.end() ||
+         part.empty();
 }
 
 }  // namespace drovelin::platform

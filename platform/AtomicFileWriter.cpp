@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include <fmt/format.h>
-
 #include "platform/IoError.h"
+#include "platform/StaleTemporaryFiles.h"
 
 namespace drovelin::platform {
 
@@ -26,17 +25,14 @@ fs::path folderOf(const fs::path& target) {
   return target.has_parent_path() ? target.parent_path() : fs::path(".");
 }
 
-// Creates a new empty file beside aTarget under a name no other writer picks: hidden and marked
-// with the process id and a counter. It keeps the target's extension, by which some libraries
-// choose the format. Returns its descriptor, or -1 with errno set.
+// Creates a new empty file beside aTarget under a name no other writer picks (see
+// temporaryFileName). Returns its descriptor, or -1 with errno set.
 int createTemporaryBeside(const fs::path& aTarget, fs::path& aTemporary) {
   static std::atomic<unsigned> counter{0};
-  const std::string stem =
-      fmt::format(".{}.tmp-{}", aTarget.stem().string(), static_cast<long>(getpid()));
-  const std::string extension = aTarget.extension().string();
   int descriptor = -1;
   do {
-    aTemporary = folderOf(aTarget) / fmt::format("{}-{}{}", stem, counter++, extension);
+    aTemporary = folderOf(aTarget) /
+                 temporaryFileName(aTarget, static_cast<long>(getpid()), counter++);
     descriptor = ::open(aTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   } while (descriptor < 0 && errno == EEXIST);
   return descriptor;

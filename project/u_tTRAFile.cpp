@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "container/UDataXStorage.h"
+#include "container/ZmlMarkup.h"
 #include "platform/AsciiCase.h"
 #include "platform/Numbers.h"
 
@@ -78,6 +79,15 @@ void tTRAFile::SaveToFile(const std::string& aFilename) const {
     throw std::out_of_range(
         fmt::format("{}: a project file cannot hold a particle count of {} (at most {})", fileName,
                     fPartCnt, std::numeric_limits<std::int32_t>::max()));
+  }
+
+  // The container has no escapes: a path it would change must not be written, or the project
+  // would name another model data file when it is opened again.
+  const std::string change = zml::plainValueChange(fZDXFile);
+  if (!change.empty()) {
+    throw std::invalid_argument(
+        fmt::format("{}: the model data path \"{}\" cannot be stored in a project file: {}",
+                    fileName, fZDXFile, change));
   }
 
   TDataXInfo header;

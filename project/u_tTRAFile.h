@@ -30,7 +30,9 @@ class tTRAFile {
                          double zMax);
   // Writes the project to aFilename, with ".tra" appended unless the name already ends in it
   // (letter case ignored). A particle count the file cannot hold (outside the 32-bit range) is
-  // refused with std::out_of_range before anything is written; a write failure throws IoError.
+  // refused with std::out_of_range, and a model data path the file would change (angle
+  // brackets, line breaks, blanks or double quotes at either end) with std::invalid_argument,
+  // both before anything is written; a write failure throws IoError.
   void SaveToFile(const std::string& aFilename) const;
 
   const std::string& Filetype() const { return fFiletype; }

@@ -6,6 +6,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libomp-dev libfmt-dev libpugixml-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # Fuzzing the file readers: clang with libFuzzer and the sanitizer runtimes, and the
+  # symbolizer that turns sanitizer reports into file and line.
+  clang libclang-rt-14-dev llvm
   # The desktop application; Qt Charts' CMake package needs the OpenGL one. Liberation fonts give
   # the windows and charts the same look everywhere; the smoke test runs the program on Xvfb.
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev fonts-liberation xvfb xauth x11-utils python3

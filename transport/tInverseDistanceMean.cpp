@@ -38,6 +38,19 @@ constexpr tLaneTables laneTables() {
 
 alignas(32) constexpr tLaneTables kLaneTables = laneTables();
 
+// Adds lane aIndex[l] of aValues to lane l of aSum. GCC turns this into one permute; clang, which
+// builds the fuzzing runs, has no run-time shuffle builtin and takes the lanes one by one. The
+// vectors go by reference: by value they would change the calling convention between the
+// instruction sets the caller is cloned for.
+[[gnu::always_inline]] inline void addPermuted(tFloat8& aSum, const tFloat8& aValues,
+                                               const tInt8& aIndex) {
+#if defined(__clang__)
+  for (int l = 0; l < kLanes; ++l) aSum[l] += aValues[aIndex[l]];
+#else
+  aSum += __builtin_shuffle(aValues, aIndex);
+#endif
+}
+
 }  // namespace
 
 // The weights of four vectors of cells at once, then one partial sum of the records per layer
@@ -56,8 +69,10 @@ __attribute__((target_clones("avx2", "default"))) tFieldSample inverseDistanceMe
     std::memcpy(&row, kLaneTables.row + kLanes * v, sizeof row);
     std::memcpy(&layer, kLaneTables.layer + kLanes * v, sizeof layer);
     std::memcpy(&bit, kLaneTables.bit + kLanes * v, sizeof bit);
-    const tFloat8 squared =
-        (__builtin_shuffle(x, column) + __builtin_shuffle(y, row)) + __builtin_shuffle(z, layer);
+    tFloat8 squared{};
+    addPermuted(squared, x, column);
+    addPermuted(squared, y, row);
+    addPermuted(squared, z, layer);
     tFloat8 distance;
     for (int l = 0; l < kLanes; ++l) {
       distance[l] = squared[l] == 0.0f ? aDistanceFloor : std::sqrt(squared[l]);

@@ -23,8 +23,8 @@ namespace drovelin {
 // - the gradient drift with the sign of backward time, -1/2 d(sigma²)/dx (Thomson 1987; for
 //   tracing backwards see Flesch et al. 1995), which keeps a well-mixed tracer well mixed;
 // - the ground and every obstacle face (walls and roofs) reflect a particle, its velocity
-//   component normal to the face reversed (Wilson and Flesch 1993, Boundary-Layer Meteorol.
-//   63, 215-228); emitter cells are open air, and a downward crossing of an emitter cell's
+//   component normal to the face reversed (Wilson and Flesch 1993, J. Appl. Meteorol. 32,
+//   1695-1707); emitter cells are open air, and a downward crossing of an emitter cell's
 //   bottom face (the ground under a street cell, the roof under a roof cell) is a touchdown
 //   with w0 = W + w' before the reflection, counted when |w0| exceeds the threshold;
 // - particles live on until they leave the domain or reach the age limit.

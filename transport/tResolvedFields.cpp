@@ -96,10 +96,25 @@ std::string tNonFiniteFieldValues::detail() const {
   return nonFiniteDetail(fCount, fFirstCell);
 }
 
+std::string describeRaised(const tRaisedFieldValues& aRaised,
+                           const std::vector<std::string>& aVariableNames) {
+  const bool tke = aRaised.variable == kTKEVariable;
+  const auto variable = static_cast<std::size_t>(aRaised.variable);
+  const std::string name =
+      variable < aVariableNames.size() ? " \"" + aVariableNames[variable] + "\"" : std::string();
+  return fmt::format(
+      "variable {}{} was {} in {} free-air cell{}, the first in cell ({}, {}, {}); "
+      "raised to {:g} {}",
+      aRaised.variable, name, tke ? "below 0" : "0 or below", aRaised.count,
+      aRaised.count == 1 ? "" : "s", aRaised.firstCell.i, aRaised.firstCell.j, aRaised.firstCell.k,
+      aRaised.floor, tke ? "m²/s²" : "m²/s³");
+}
+
 tResolvedFields::tResolvedFields(const tGridGeometry& aGeometry, const tFieldValues& aValues)
     : fObjects(aGeometry.gridsI(), aGeometry.gridsJ(), aGeometry.gridsK()),
       fRecords(kGuardRecords + fObjects.size()) {
   storeValues(aValues);
+  raiseDamagedFreeAirValues();
   markOpenNeighbours();
   computeLevelStatistics();
   computeTKEGradients(aGeometry);
@@ -151,6 +166,32 @@ void tResolvedFields::storeValues(const tFieldValues& aValues) {
         cell.eps = aValues.dissipation[n];
       }
     }
+  }
+}
+
+// Cells are visited in the values file's order, so the first cell named is the file's first.
+void tResolvedFields::raiseDamagedFreeAirValues() {
+  tRaisedFieldValues tke{kTKEVariable, kTKEFloor};
+  tRaisedFieldValues dissipation{kDissipationVariable, kDissipationFloor};
+  const auto raise = [](float& aValue, bool aDamaged, tRaisedFieldValues& aRaised,
+                        const tPosGrid& aCell) {
+    if (!aDamaged) return;
+    if (aRaised.count++ == 0) aRaised.firstCell = aCell;
+    aValue = static_cast<float>(aRaised.floor);
+  };
+  for (std::int32_t k = 0; k < gridsK(); ++k) {
+    for (std::int32_t j = 0; j < gridsJ(); ++j) {
+      for (std::int32_t i = 0; i < gridsI(); ++i) {
+        const std::size_t n = offset(i, j, k);
+        if (isObstacle(n)) continue;
+        tCellRecord& cell = recordAt(n);
+        raise(cell.e, cell.e < 0.0f, tke, {i, j, k});
+        raise(cell.eps, cell.eps <= 0.0f, dissipation, {i, j, k});
+      }
+    }
+  }
+  for (const tRaisedFieldValues& raised : {tke, dissipation}) {
+    if (raised.count > 0) fRaised.push_back(raised);
   }
 }
 

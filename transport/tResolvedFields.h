@@ -58,6 +58,22 @@ class tNonFiniteFieldValues : public std::invalid_argument {
   tPosGrid fFirstCell;
 };
 
+// Values of free-air cells that the store raised to a floor: a TKE below 0 or a dissipation of 0
+// or below makes the Lagrangian time scale negative or infinite, and a particle in such a cell
+// would take the shortest sub-step for ever or stand still. Names the variable of the values
+// file, the floor, how many cells were raised and the first of them in the file's order.
+struct tRaisedFieldValues {
+  std::int32_t variable = 0;
+  double floor = 0.0;
+  std::size_t count = 0;
+  tPosGrid firstCell;
+};
+
+// "variable 13 "TKE" was below 0 in 3 free-air cells, the first in cell (1, 2, 3); raised to
+// 0.0001 m²/s²", the variable named from aVariableNames when it lists it.
+std::string describeRaised(const tRaisedFieldValues& aRaised,
+                           const std::vector<std::string>& aVariableNames);
+
 // Horizontal means and variances per level over the open (non-obstacle) cells; a level without
 // an open cell has 0 in all of them.
 struct tLevelStatistics {
@@ -119,6 +135,13 @@ class tResolvedFields {
   }
   const tLevelStatistics& levels() const { return fLevels; }
 
+  // The floors for damaged free-air values: a TKE of 1e-4 m²/s² (sigma of 8 mm/s, near calm) and
+  // a dissipation of 1e-7 m²/s³ (a time scale of the order of an hour at that TKE).
+  static constexpr float kTKEFloor = 1e-4f;
+  static constexpr float kDissipationFloor = 1e-7f;
+  // What was raised to those floors, one entry per variable that had such values.
+  const std::vector<tRaisedFieldValues>& raisedValues() const { return fRaised; }
+
   // The 27 cells around a cell, numbered n = 9 (dk + 1) + 3 (di + 1) + (dj + 1) for the offsets
   // di, dj, dk of -1, 0 and +1: bit n of openNeighbours is set when that cell lies in the grid
   // and is not an obstacle. The cell's own bit (13) is always set, so a stencil always has the
@@ -129,6 +152,7 @@ class tResolvedFields {
 
  private:
   void storeValues(const tFieldValues& aValues);
+  void raiseDamagedFreeAirValues();
   void markOpenNeighbours();
   void computeLevelStatistics();
   void computeTKEGradients(const tGridGeometry& aGeometry);
@@ -142,6 +166,7 @@ class tResolvedFields {
   std::vector<tCellRecord> fRecords;
   std::vector<std::uint32_t> fOpenNeighbours;
   tLevelStatistics fLevels;
+  std::vector<tRaisedFieldValues> fRaised;
 };
 
 // One quantity of a store read as a grid array at (i, j, k), for code that wants the grid arrays

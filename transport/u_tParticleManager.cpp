@@ -70,6 +70,7 @@ tStepParameters tParticleManager::stepParameters() const {
   parameters.minHeight = fMinHeight;
   parameters.estimator = fEstimator;
   parameters.ageLimit = fAgeLimit;
+  if (fEstimator == tEstimator::Reflecting) parameters.timeStepFraction = 0.01;
   return parameters;
 }
 

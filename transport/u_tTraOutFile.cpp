@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/IoError.h"
 #include "platform/Numbers.h"
+#include "platform/SaturatingProduct.h"
 #include "platform/TextFile.h"
 
 namespace drovelin {
@@ -271,13 +273,12 @@ class TextOutputReader {
   }
 
   double numberText(pugi::xml_node node) const {
-    double value = 0.0;
-    const std::string_view text = node.text().get();
-    if (!parseWhole(text, value)) {
-      fail(fileName_, fmt::format("the text of \"{}\" in \"{}\" is not a number: \"{}\"",
-                                  node.name(), node.parent().name(), text));
-    }
-    return value;
+    return finiteNumber(node, fmt::format("\"{}\" in \"{}\"", node.name(), node.parent().name()));
+  }
+
+  double cellValue(pugi::xml_node cell, std::size_t i, std::size_t j) const {
+    return finiteNumber(
+        cell, fmt::format("cell idxI={}, idxJ={} of field \"{}\"", i, j, cell.parent().name()));
   }
 
   // An index attribute of a field cell, which must address a cell of the grid.
@@ -299,6 +300,22 @@ class TextOutputReader {
     return findAttribute(node, name).value();
   }
 
+  // Each field holds ii x jj values however few of its cells the file lists, so a small file
+  // could claim gigabytes. A file of N bytes is taken to describe at most N values, far more
+  // than the writer's 60-odd bytes per cell give; a column without rows counts as one value, as
+  // its list costs memory too.
+  void checkValuesFitTheFile(std::int32_t ii, std::int32_t jj, std::size_t fields) const {
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(fileName_, error);
+    const std::int64_t values =
+        platform::saturatingProduct({ii, std::max(jj, 1), static_cast<std::int64_t>(fields)});
+    if (error || static_cast<std::uintmax_t>(values) > bytes) {
+      fail(fileName_, fmt::format("{} x {} cells in each of {} fields are more values than a "
+                                  "file of {} bytes can hold",
+                                  ii, jj, fields, error ? 0 : bytes));
+    }
+  }
+
   std::vector<double> cellWidths(pugi::xml_node data1d, std::string_view name,
                                  std::int32_t gridCount) const {
     const std::vector<pugi::xml_node> entries = children(child(data1d, name), "data");
@@ -313,6 +330,20 @@ class TextOutputReader {
   }
 
  private:
+  // A number as the whole text; NaN and infinities are refused, as no output holds them and
+  // every sum over a field would turn into one.
+  double finiteNumber(pugi::xml_node node, const std::string& place) const {
+    double value = 0.0;
+    const std::string_view text = node.text().get();
+    if (!parseWhole(text, value)) {
+      fail(fileName_, fmt::format("the text of {} is not a number: \"{}\"", place, text));
+    }
+    if (!std::isfinite(value)) {
+      fail(fileName_, fmt::format("the text of {} is not a finite number: \"{}\"", place, text));
+    }
+    return value;
+  }
+
   static pugi::xml_attribute findAttribute(pugi::xml_node node, std::string_view name) {
     for (pugi::xml_attribute attribute : node.attributes()) {
       if (platform::equalsIgnoreCase(attribute.name(), name)) return attribute;
@@ -332,7 +363,7 @@ tOut2D readField(const TextOutputReader& reader, pugi::xml_node element, std::in
   for (pugi::xml_node cell : reader.children(element)) {
     const std::size_t i = reader.cellIndex(cell, "idxI", ii);
     const std::size_t j = reader.cellIndex(cell, "idxJ", jj);
-    field.fData[i][j] = reader.numberText(cell);
+    field.fData[i][j] = reader.cellValue(cell, i, j);
   }
   return field;
 }
@@ -366,10 +397,10 @@ void tTraOutFile::LoadFromFile(const std::string& aFileName) {
   std::vector<double> dy = reader.cellWidths(data1d, "dy", jj);
   std::vector<double> dz = reader.cellWidths(data1d, "dz", kk);
 
+  const std::vector<pugi::xml_node> fieldElements = reader.children(reader.child(root, "data_2d"));
+  reader.checkValuesFitTheFile(ii, jj, fieldElements.size());
   std::vector<tOut2D> fields;
-  for (pugi::xml_node element : reader.children(reader.child(root, "data_2d"))) {
-    fields.push_back(readField(reader, element, ii, jj));
-  }
+  for (pugi::xml_node element : fieldElements) fields.push_back(readField(reader, element, ii, jj));
 
   // Everything was read: only now does the object change.
   fII = ii;

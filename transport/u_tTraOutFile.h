@@ -38,8 +38,8 @@ class tTraOutFile {
   // Reads the grid, the detector box, the cell widths and the fields of a text output file and
   // appends its fields to fOutList; the project and simulated time are not read. The file is
   // taken whole or not at all: on any error (unreadable, not XML, a missing element, a text that
-  // is not a number, an index outside the grid) an IoError naming the file is thrown and the
-  // object is left exactly as it was.
+  // is not a finite number, an index outside the grid, more values than a file of its size can
+  // describe) an IoError naming the file is thrown and the object is left exactly as it was.
   void LoadFromFile(const std::string& aFileName);
   // Empties the object; the detector box keeps its values.
   void Clear();

@@ -218,6 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"cannot read", "none.ZDI"}},
         FailureCase{"ImportWithoutOutput", {"import-zdi", "@none.ZDI"}, {"--output"}},
         FailureCase{"MakeModelTooFewLayers", {"make-model", "@m.ZDX", "--nz", "2"}, {"3 x 3 x 4"}},
+        // 2^64 cells, which wraps to 0 in 64-bit arithmetic.
+        FailureCase{
+            "MakeModelGridBeyond64Bits",
+            {"make-model", "@m.ZDX", "--nx", "2097152", "--ny", "2097152", "--nz", "4194304"},
+            {"2097152 x 2097152 x 4194304", "larger than a model data set can hold"}},
         FailureCase{"MakeModelWrongExtension", {"make-model", "@m.txt"}, {"m.txt", ".ZDX"}},
         FailureCase{
             "MakeModelUnknownPreset", {"make-model", "@m.ZDX", "--preset", "hilly"}, {"hilly"}},

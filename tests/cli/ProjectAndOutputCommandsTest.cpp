@@ -188,6 +188,24 @@ TEST(CliProfile, RejectsAFileThatIsNoTextOutput) {
   EXPECT_NE(run.err.find("broken.xml"), std::string::npos) << run.err;
 }
 
+// A damaged value used to give NAN percentages and a successful exit.
+TEST(CliProfile, RejectsANonFiniteValueNamingTheFileAndTheCell) {
+  ScratchDir dir;
+  const std::string file = writeTextOutput(dir);
+  std::string text = readBytes(file);
+  const std::string firstCell = R"(idxI="0" idxJ="0">1.00000000000000000<)";
+  text.replace(text.find(firstCell), firstCell.size(), R"(idxI="0" idxJ="0">nan<)");
+  dir.write("run_packed.xml", text);
+  const CliResult run =
+      runCli(dir.root(), {"profile", file, "--field", "flxFootprint", "--axis", "x"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "");
+  for (const char* part :
+       {"run_packed.xml", "cell idxI=0, idxJ=0 of field \"flxFootprint\"", "not a finite number"}) {
+    EXPECT_NE(run.err.find(part), std::string::npos) << part << " not in: " << run.err;
+  }
+}
+
 TEST(CliExportCsv, WritesOneTablePerFieldIntoANewFolder) {
   ScratchDir dir;
   const CliResult run =

@@ -244,6 +244,22 @@ TEST_F(BlockTagTest, SparseIntValuesRoundHalvesToEven) {
   EXPECT_EQ(read1[1][0][0], 2);  // the default 2.5
 }
 
+// Found by fuzzing: rounding a value beyond the 64-bit range raised an error from the reader.
+TEST_F(BlockTagTest, SparseIntValuesBeyondThe32BitRangeSaturate) {
+  openElement({"     <s type=\"sparematrix-3D\" defaultValue=\"1e30\">",
+               "     0,0,0,1e300,-3000000000", "     1,0,0,2147483647.4,-1e999", "     </s>"});
+  TArray3DInt read1 = ints3D(3, 1, 1, 0);
+  TArray3DInt read2 = ints3D(3, 1, 1, 0);
+  EXPECT_EQ(reader_.GetTagValueAsSpareMatrix2I(0, "s", read1, read2), 1);
+  constexpr std::int32_t kMax = 2147483647;
+  constexpr std::int32_t kMin = -kMax - 1;
+  EXPECT_EQ(read1[0][0][0], kMax);
+  EXPECT_EQ(read2[0][0][0], kMin);
+  EXPECT_EQ(read1[1][0][0], kMax);
+  EXPECT_EQ(read2[1][0][0], kMin);
+  EXPECT_EQ(read1[2][0][0], kMax);  // the default
+}
+
 TEST_F(BlockTagTest, SparseOneStringKeepsTheDefaultOfUnlistedCells) {
   TArray3DString cells = strings3D(2, 1, 1, "n/a");
   cells[1][0][0] = "x";
@@ -376,6 +392,24 @@ TEST_F(BlockTagTest, BinaryWritesOverTheStreamFromItsStart) {
   EXPECT_EQ(stream.size(), 5u);
 }
 
+// A plain value read as binary data: the error is the container's own, naming file and tag.
+TEST_F(BlockTagTest, BinaryThatIsNoBase64RaisesNamingTheFileAndTag) {
+  openElement({"     <count> 40.50000 </count>", "     <odd> QUJDR </odd>"});
+  for (const char* tag : {"count", "odd"}) {
+    std::vector<std::uint8_t> stream = {9};
+    try {
+      reader_.GetTagValueAsBinary(tag, stream);
+      ADD_FAILURE() << "no error for " << tag;
+    } catch (const DataXError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find("hand.zml"), std::string::npos) << message;
+      EXPECT_NE(message.find(std::string("binary tag \"") + tag + "\""), std::string::npos)
+          << message;
+    }
+    EXPECT_EQ(stream, std::vector<std::uint8_t>{9});
+  }
+}
+
 // --- writer rejections -------------------------------------------------------------------------
 
 struct RejectCase {
@@ -445,10 +479,15 @@ TEST(BlockWriterTest, ValidBlockWithoutOpenElementIsMinusOne) {
 
 TEST_F(BlockTagTest, MatrixClaimingMoreCellsThanItsTextIsNotRead) {
   openElement({"     <huge type=\"matrix-data\" dataI=\"2000000000\" dataJ=\"1\">", "     1,2",
-               "     </huge>", "     <cut type=\"matrix-data\" dataI=\"1\" dataJ=\"40\">",
+               "     </huge>",
+               // Found by fuzzing: without rows, the columns alone took 48 GB.
+               "     <rowless type=\"matrix-data\" dataI=\"2000000000\" dataJ=\"0\">",
+               "     </rowless>", "     <cut type=\"matrix-data\" dataI=\"1\" dataJ=\"40\">",
                "     1"});
   TArray2DFloat floats(1, std::vector<float>(1, 0.0f));
   EXPECT_EQ(reader_.GetTagValueAsFloatMatrix(0, "huge", 3.0f, floats), -1);
+  EXPECT_EQ(floats, TArray2DFloat(1, std::vector<float>(1, 3.0f)));
+  EXPECT_EQ(reader_.GetTagValueAsFloatMatrix(0, "rowless", 3.0f, floats), -1);
   EXPECT_EQ(floats, TArray2DFloat(1, std::vector<float>(1, 3.0f)));
   EXPECT_EQ(reader_.GetTagValueAsFloatMatrix(0, "cut", 3.0f, floats), -1);
   TArray2DInt ints(1, std::vector<std::int32_t>(1, 0));
@@ -468,6 +507,20 @@ TEST_F(BlockTagTest, BitmapBeyondItsTextOrSizeLimitIsNotRead) {
   EXPECT_EQ(picture.width(), 2);
 }
 
+// A run-length row of a few bytes can claim millions of pixels: 2048 x 2048 are read, no more.
+TEST_F(BlockTagTest, BitmapsAreReadUpToFourMegapixels) {
+  openElement({"     <most type=\"bitmap\" width=\"4194304\" height=\"1\" rle_compression=\"1\">",
+               "      4194304 FFFFFF", "     </most>",
+               "     <more type=\"bitmap\" width=\"4194305\" height=\"1\" rle_compression=\"1\">",
+               "      4194305 FFFFFF", "     </more>"});
+  platform::Bitmap24 picture;
+  EXPECT_EQ(reader_.GetTagValueAsBitmap(0, "more", picture), -1);
+  EXPECT_EQ(picture.width(), 0);
+  EXPECT_EQ(reader_.GetTagValueAsBitmap(0, "most", picture), 0);
+  ASSERT_EQ(picture.width(), 4194304);
+  EXPECT_EQ(picture.pixel(4194303, 0), kWhite);
+}
+
 TEST_F(BlockTagTest, BitmapRunLengthIsBoundedByTheWidth) {
   openElement({"     <p type=\"bitmap\" width=\"2\" height=\"1\" rle_compression=\"1\">",
                "      2000000000 FFFFFF", "     </p>"});
@@ -475,6 +528,17 @@ TEST_F(BlockTagTest, BitmapRunLengthIsBoundedByTheWidth) {
   EXPECT_EQ(reader_.GetTagValueAsBitmap(0, "p", picture), 0);
   EXPECT_EQ(picture.pixel(0, 0), kWhite);
   EXPECT_EQ(picture.pixel(1, 0), kWhite);
+}
+
+// Runs are joined first and the result cut into six-character codes, whatever their length.
+TEST_F(BlockTagTest, BitmapRunsOfCodesOfAnyLengthAreJoinedBeforeTheyAreCut) {
+  openElement({"     <p type=\"bitmap\" width=\"3\" height=\"1\" rle_compression=\"1\">",
+               "      2 FFF 3 00 1 1 2 23", "     </p>"});
+  platform::Bitmap24 picture;
+  EXPECT_EQ(reader_.GetTagValueAsBitmap(0, "p", picture), 0);
+  EXPECT_EQ(picture.pixel(0, 0), kWhite);
+  EXPECT_EQ(picture.pixel(1, 0), 0x000000u);
+  EXPECT_EQ(picture.pixel(2, 0), 0x12323u);
 }
 
 TEST_F(BlockTagTest, BitmapWithBadPixelCodeRaises) {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "support/ScratchDir.h"
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
 #include "platform/IoError.h"
+#include "support/ScratchDir.h"
 
 namespace drovelin {
 namespace {
@@ -122,6 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
     Grids, ZDTBadReads,
     ::testing::Values(BadRead{"NegativeCount", {10, -1, 5}, 0, "10 x -1 x 5"},
                       BadRead{"Beyond32Bits", {5001, 5001, 5001}, 0, "more than the 2147483647"},
+                      // 2^64 values, which wraps to none in 64-bit arithmetic.
+                      BadRead{"Beyond64Bits",
+                              {2097152, 2097152, 4194304},
+                              0,
+                              "2097152 x 2097152 x 4194304 cells holds more than the 2147483647"},
                       BadRead{"HugeButFitting", {2000, 1000, 1000}, 0, "too few"},
                       BadRead{"NegativeVariable", {10, 10, 5}, -1, "no variable -1"}),
     [](const auto& info) { return info.param.name; });

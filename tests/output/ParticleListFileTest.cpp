@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "platform/DateTime.h"
 #include "platform/IoError.h"
 #include "platform/Numbers.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScratchDir.h"
 #include "support/TestFormatSettings.h"
 #include "transport/TransportFixture.h"
@@ -148,6 +151,58 @@ TEST(ParticleListFile, LongListsArriveWholeAndInOrderOnAnyNumberOfThreads) {
     EXPECT_EQ(list.append(particles, threads), arrivals);
     EXPECT_TRUE(readBytes(list.path()) == expected) << threads << " threads";
   }
+}
+
+// Lines that are not whole records: neither the header line nor 19 fields ended by CR LF.
+std::vector<std::string> tornLines(const std::string& aText) {
+  std::vector<std::string> torn;
+  std::size_t start = 0;
+  while (start < aText.size()) {
+    const std::size_t end = aText.find("\r\n", start);
+    const std::string line = aText.substr(start, end == std::string::npos ? end : end - start);
+    const bool whole = end != std::string::npos &&
+                       (line == kHeader || std::count(line.begin(), line.end(), ';') == 18);
+    if (!whole) torn.push_back(line);
+    start = end == std::string::npos ? aText.size() : end + 2;
+  }
+  return torn;
+}
+
+// An append killed half-way leaves a record without its end; the next pass's header line
+// must start a line of its own.
+TEST(ParticleListFile, AppendingCutsOffATornLastRecordFirst) {
+  ScratchDir dir;
+  const tParticleListFile list(dir.file("ParticleList_x.csv"));
+  const tParticle particle = arrivedParticle(5.0, 0.5);
+  const std::string firstPass = kHeader + "\r\n" + recordOf(0, particle);
+  const std::string tornRecord = recordOf(1, particle).substr(0, 60);
+  std::ofstream(list.path(), std::ios::binary) << firstPass << tornRecord;
+
+  EXPECT_EQ(list.append(tParticleList{particle}), 1);
+  EXPECT_EQ(readBytes(list.path()), firstPass + kHeader + "\r\n" + recordOf(0, particle));
+}
+
+// A full disk, here a file-size limit, stops the append in the middle of a record.
+TEST(ParticleListFile, AFailedAppendLeavesWholeRecordsAndNamesTheFile) {
+  ScratchDir dir;
+  const tParticleListFile list(dir.file("ParticleList_x.csv"));
+  const tParticleList particles(20000, arrivedParticle(5.0, 0.5));
+  list.append(tParticleList{particles.front()});
+  const auto firstPassSize = std::filesystem::file_size(list.path());
+  std::string problem;
+  try {
+    const FileSizeLimit limit(firstPassSize + 1000000 + 77);
+    list.append(particles, 2);
+    FAIL() << "no error";
+  } catch (const platform::IoError& error) {
+    EXPECT_EQ(error.path(), list.path());
+    problem = error.what();
+  }
+  EXPECT_NE(problem.find("File too large"), std::string::npos) << problem;
+  const std::string text = readBytes(list.path());
+  EXPECT_GT(text.size(), firstPassSize + 900000) << "the records that arrived whole are kept";
+  EXPECT_TRUE(text.ends_with("\r\n"));
+  EXPECT_EQ(tornLines(text), std::vector<std::string>{});
 }
 
 TEST(ParticleListFile, AFileThatCannotBeWrittenGivesAnErrorNamingIt) {

@@ -1,15 +1,13 @@
 #include "platform/TextFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <filesystem>
 #include <iterator>
 #include <string>
 
 #include "platform/IoError.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScratchDir.h"
 
 namespace drovelin::platform {
@@ -185,20 +183,13 @@ TEST_F(TextFileTest, AFailedWriteThrowsAndLeavesTheOldFileIntact) {
 // A file-size limit makes the write itself fail half-way, after the temporary file exists.
 TEST_F(TextFileTest, AWriteFailingHalfWayLeavesTheOldFileAndNoTemporary) {
   write("target.txt", "old");
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit limited = saved;
-  limited.rlim_cur = 16;
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   std::string problem;
   try {
+    const FileSizeLimit limit(16);
     writeFileAtomically(file("target.txt"), std::string(1000, 'x'));
   } catch (const IoError& error) {
     problem = error.what();
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
   EXPECT_NE(problem.find("File too large"), std::string::npos) << problem;
   EXPECT_EQ(readBytes(file("target.txt")), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(root()), fs::directory_iterator()), 1);

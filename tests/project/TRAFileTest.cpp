@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -25,7 +26,7 @@ tTRAFile sampleProject() {
   project.setPartCount(6000000);
   project.setOutputInterval(600);
   project.setDuration(1200);
-  project.setZDXFile("/data/model<1>/canyon_12.00.01.ZDX");
+  project.setZDXFile("/data/model [1]/canyon_12.00.01.ZDX");
   return project;
 }
 
@@ -60,7 +61,7 @@ TEST(TRAFileSave, WritesTheContainerLines) {
             "     <Duration> 1200 </Duration>\r\n"
             "  </TrajectoryInfo>\r\n"
             "  <ZDXPaths>\r\n"
-            "     <ZDXPath> /data/model[1]/canyon_12.00.01.ZDX </ZDXPath>\r\n"
+            "     <ZDXPath> /data/model [1]/canyon_12.00.01.ZDX </ZDXPath>\r\n"
             "  </ZDXPaths>\r\n"
             "</KLIMORAX_Datafile>\r\n");
 }
@@ -106,7 +107,7 @@ TEST(TRAFileRoundTrip, ReadsBackWhatWasSavedThroughSinglePrecision) {
   EXPECT_EQ(loaded.PartCount(), 6000000);
   EXPECT_EQ(loaded.OutputInterval(), 600);
   EXPECT_EQ(loaded.Duration(), 1200);
-  EXPECT_EQ(loaded.ZDXFile(), "/data/model[1]/canyon_12.00.01.ZDX");
+  EXPECT_EQ(loaded.ZDXFile(), "/data/model [1]/canyon_12.00.01.ZDX");
   EXPECT_EQ(loaded.Filetype(), "ParticleDispersionInput");
   EXPECT_EQ(loaded.Version(), 1);
   EXPECT_EQ(loaded.EncryptionLevel(), 5);  // the header's 2 is not taken over
@@ -230,6 +231,60 @@ TEST(TRAFileSave, RefusesACountTheFileCannotHoldAndWritesNothing) {
   loaded.LoadFromFile(dir.file("big.tra").string());
   EXPECT_EQ(loaded.PartCount(), 2147483647);
 }
+
+struct PathCase {
+  const char* name;
+  std::string path;
+  std::string problem;  // empty: the path is kept and reads back unchanged
+};
+
+void PrintTo(const PathCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
+
+class TRAFileModelPathTest : public testing::TestWithParam<PathCase> {};
+
+// The container has no escapes, so a path that would read back changed is refused before the
+// file is written: the project would otherwise name another model data file.
+TEST_P(TRAFileModelPathTest, IsStoredUnchangedOrRefusedNamingTheProblem) {
+  const PathCase& c = GetParam();
+  ScratchDir dir;
+  tTRAFile project = sampleProject();
+  project.setZDXFile(c.path);
+  if (c.problem.empty()) {
+    project.SaveToFile(dir.path("p"));
+    tTRAFile loaded;
+    loaded.LoadFromFile(dir.path("p.tra"));
+    EXPECT_EQ(loaded.ZDXFile(), c.path);
+    return;
+  }
+  try {
+    project.SaveToFile(dir.path("p"));
+    FAIL() << "no error";
+  } catch (const std::invalid_argument& error) {
+    const std::string message = error.what();
+    for (const std::string& part : {std::string("p.tra"), c.problem}) {
+      EXPECT_NE(message.find(part), std::string::npos) << part << " not in: " << message;
+    }
+  }
+  EXPECT_TRUE(dir.names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TRAFileModelPathTest,
+    testing::Values(PathCase{"OpeningAngleBracket", "/data/<run>/m.ZDX", "contains \"<\""},
+                    PathCase{"ClosingAngleBracket", "/data/a>b/m.ZDX", "contains \">\""},
+                    PathCase{"LineBreak", "/data/two\nlines/m.ZDX", "contains a line break"},
+                    PathCase{"CarriageReturn", "/data/two\rlines/m.ZDX", "contains a line break"},
+                    PathCase{"LeadingBlank", " data/m.ZDX", "begins with a blank"},
+                    PathCase{"TrailingBlank", "/data/m.ZDX ", "ends with a blank"},
+                    PathCase{"LeadingDoubleQuote", "\"/data/m.ZDX", "begins with a double quote"},
+                    PathCase{"TrailingDoubleQuote", "/data/m.ZDX\"", "ends with a double quote"},
+                    PathCase{"BlanksQuotesAndTabsInside", "/data/my \"best\"\trun/m.ZDX", ""},
+                    PathCase{"SquareBrackets", "/data/[1]/m.ZDX", ""},
+                    PathCase{"LettersOutsideTheCodePage", "/data/Modèle straße 模型/m.ZDX", ""},
+                    PathCase{"Empty", "", ""}),
+    [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace drovelin

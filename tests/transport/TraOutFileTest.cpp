@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -355,11 +356,34 @@ INSTANTIATE_TEST_SUITE_P(
                  {"a", "b", "a", "b"}}),
     [](const testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
 
+// A file on an ii x jj grid with `fields` fields that list none of their cells: a few bytes
+// per field claim ii x jj values each.
+std::string emptyFieldsOnGrid(int ii, int jj, int fields) {
+  const auto widths = [](int count) {
+    std::string entries;
+    for (int n = 0; n < count; ++n) entries += "<data>1</data>";
+    return entries;
+  };
+  std::string text = "<XML><modelGeometry><gridsI>" + std::to_string(ii) + "</gridsI><gridsJ>" +
+                     std::to_string(jj) +
+                     "</gridsJ><gridsK>1</gridsK></modelGeometry><detectorInfo><xMin>1</xMin>"
+                     "<xMax>2</xMax><yMin>3</yMin><yMax>4</yMax><zMin>5</zMin><zMax>6</zMax>"
+                     "</detectorInfo><data_1d><dx>" +
+                     widths(ii) + "</dx><dy>" + widths(jj) + "</dy><dz>" + widths(1) +
+                     "</dz></data_1d><data_2d>";
+  for (int n = 0; n < fields; ++n) text += "<f/>";
+  return text + "</data_2d></XML>";
+}
+
 struct LoadErrorCase {
   std::string name;
   std::string text;  // empty: no file at all
   std::string problem;
 };
+
+void PrintTo(const LoadErrorCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
 
 class TraOutFileLoadErrorTest : public testing::TestWithParam<LoadErrorCase> {};
 
@@ -423,7 +447,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "no whole-number attribute \"idxJ\""},
         LoadErrorCase{"CellValueNotANumber",
                       handWritten(R"(<a><data idxI="0" idxJ="0">1.5x</data></a>)"),
-                      "not a number: \"1.5x\""}),
+                      "not a number: \"1.5x\""},
+        LoadErrorCase{"CellValueNaN",
+                      handWritten(kFieldA + R"(<c><data idxI="1" idxJ="0"> nan </data></c>)"),
+                      "cell idxI=1, idxJ=0 of field \"c\" is not a finite number: \" nan \""},
+        LoadErrorCase{"DetectorValueInfinite",
+                      handWritten(kFieldA, "<data>4</data><data>5</data>", "<zMax>inf</zMax>"),
+                      "\"zMax\" in \"detectorInfo\" is not a finite number: \"inf\""},
+        LoadErrorCase{"CellWidthInfinite", handWritten(kFieldA, "<data>4</data><data>-INF</data>"),
+                      "\"data\" in \"DX\" is not a finite number: \"-INF\""},
+        // 200 fields of 300 x 300 cells are 18,000,000 values from a file of about 9 kB; the
+        // same claim on 3000 x 3000 cells would take 14 GB.
+        LoadErrorCase{"MoreValuesThanTheFileCanHold", emptyFieldsOnGrid(300, 300, 200),
+                      "300 x 300 cells in each of 200 fields are more values than a file of"},
+        LoadErrorCase{"RowlessGridWithMoreColumnsThanTheFileCanHold",
+                      emptyFieldsOnGrid(2000, 0, 2000),
+                      "2000 x 0 cells in each of 2000 fields are more values than a file of"}),
     [](const testing::TestParamInfo<LoadErrorCase>& info) { return info.param.name; });
 
 }  // namespace

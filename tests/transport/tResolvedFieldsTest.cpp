@@ -128,6 +128,57 @@ TEST(tResolvedFields, TKEGradientsUseNeighbouringMidPointsWithLevel1FromLevels2A
   }
 }
 
+// A TKE below 0 or a dissipation of 0 or below in free air would make the time scale negative or
+// infinite; the store raises such values to floors and names what it raised. Obstacle cells keep
+// theirs: no particle samples them.
+TEST(tResolvedFields, DamagedTurbulenceOfFreeAirIsRaisedToFloorsAndReported) {
+  struct Case {
+    const char* name;
+    int i, j, k;
+    double object, tke, dissipation;
+    float expectedTKE, expectedDissipation;
+  };
+  const Case cases[] = {
+      {"negative TKE", 1, 2, 3, 0.0, -0.5, 0.1, tResolvedFields::kTKEFloor, 0.1f},
+      {"TKE of 0 is kept", 2, 2, 3, 0.0, 0.0, 0.1, 0.0f, 0.1f},
+      {"dissipation of 0", 3, 1, 0, 0.0, 0.09, 0.0, 0.09f, tResolvedFields::kDissipationFloor},
+      {"negative dissipation", 3, 3, 3, 0.0, 0.09, -1.0, 0.09f, tResolvedFields::kDissipationFloor},
+      {"emitters are free air", 2, 1, 0, 11.0, -1.0, 0.1, tResolvedFields::kTKEFloor, 0.1f},
+      {"obstacles keep theirs", 1, 1, 1, 1.0, -1.0, -1.0, -1.0f, -1.0f},
+  };
+  const TZDXFile header = test::uniformHeader(5, 5, 5);
+  const tResolvedFields fields = test::resolvedFields(header, [&](int i, int j, int k) {
+    CellValues cell = test::calmTurbulence(i, j, k);
+    for (const Case& c : cases) {
+      if (c.i == i && c.j == j && c.k == k) cell = {c.object, 0.0, 0.0, 0.0, c.tke, c.dissipation};
+    }
+    return cell;
+  });
+  for (const Case& c : cases) {
+    EXPECT_EQ(fields.record(c.i, c.j, c.k).e, c.expectedTKE) << c.name;
+    EXPECT_EQ(fields.record(c.i, c.j, c.k).eps, c.expectedDissipation) << c.name;
+  }
+  std::vector<std::string> names(23, "");
+  names[13] = "TKE";
+  names[14] = "Dissipation";
+  ASSERT_EQ(fields.raisedValues().size(), 2u);
+  EXPECT_EQ(describeRaised(fields.raisedValues()[0], names),
+            "variable 13 \"TKE\" was below 0 in 2 free-air cells, the first in cell (2, 1, 0); "
+            "raised to 0.0001 m²/s²");
+  EXPECT_EQ(describeRaised(fields.raisedValues()[1], {}),
+            "variable 14 was 0 or below in 2 free-air cells, the first in cell (3, 1, 0); raised "
+            "to 1e-07 m²/s³");
+}
+
+// A negative dissipation once made every sub-step fall to the shortest one: a particle took
+// millions of them for one interval.
+TEST(tResolvedFields, AModelWithNegativeDissipationIsTracedInFewSubSteps) {
+  test::LoadedModel model(test::uniformHeader(8, 8, 6),
+                          [](int, int, int) { return CellValues{0, 1.0, 0, 0, 0.09, -0.1}; });
+  const std::int64_t index = model.release({8.0, 8.0, 5.0});
+  EXPECT_LT(model.trace(index, 60.0), 100);
+}
+
 TEST(tResolvedFields, ValuesThatDoNotCoverTheGridAreRefused) {
   const TZDXFile header = test::uniformHeader(3, 3, 4);
   tFieldValues values = test::fieldValues(header, test::calmTurbulence);
