@@ -238,7 +238,9 @@ void describeStatistics(tNcFile& aFile, const tFootprintNetCdfContent& aContent,
                                "share of the footprint the source area holds");
   const int fetchLevel = levels("fetch_level", tFootprintStatistics::kFetchLevels,
                                 "share of the crosswind-integrated footprint up to the fetch");
-  for (const auto& [field, statistics] : aContent.statistics) {
+  for (const tFootprintNetCdfContent::tFieldStatistics& fieldStatistics : aContent.statistics) {
+    const std::string& field = fieldStatistics.variable;
+    const tFootprintStatistics& statistics = fieldStatistics.statistics;
     const auto levelValues = [&](const auto& aValue) {
       std::vector<double> values;
       for (const tSourceAreas::tLevel& level : statistics.sourceAreas) {
