@@ -7,9 +7,9 @@
 #include "cli/FileChecks.h"
 #include "cli/HeaderJson.h"
 #include "cli/HeaderSummary.h"
-#include "platform/AsciiCase.h"
 #include "modeldata/FileNames.h"
 #include "modeldata/u_ZDXFile.h"
+#include "platform/AsciiCase.h"
 
 namespace drovelin::cli {
 

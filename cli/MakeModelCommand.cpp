@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "cli/FileChecks.h"
-#include "platform/AsciiCase.h"
 #include "modeldata/DemoModelGenerator.h"
 #include "modeldata/FileNames.h"
+#include "platform/AsciiCase.h"
 
 namespace drovelin::cli {
 
@@ -25,8 +25,9 @@ struct MakeModelOptions {
 void runMakeModel(MakeModelOptions& options) {
   requireExtension(options.zdxFile, ".ZDX");
   DemoModelOptions& model = options.model;
-  model.preset = platform::equalsIgnoreCase(options.preset, "flat") ? DemoModelOptions::Preset::Flat
-                                                          : DemoModelOptions::Preset::Canyon;
+  model.preset = platform::equalsIgnoreCase(options.preset, "flat")
+                     ? DemoModelOptions::Preset::Flat
+                     : DemoModelOptions::Preset::Canyon;
   if (options.frictionVelocityOption->count() > 0)
     model.frictionVelocity = options.frictionVelocity;
   DemoModelGenerator::write(options.zdxFile, model);

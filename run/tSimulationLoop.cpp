@@ -67,32 +67,13 @@ std::int64_t releasedInPass(std::int64_t aPass, std::int64_t aRequested, std::in
   return std::min(aBatchSize, aRequested - aPass * aBatchSize);
 }
 
-// Adds the touchdowns of the reflecting estimator to the footprint sums and to the pass's
-// particle list as the tracing hands them over.
-class tTouchdownRecorder final : public tTouchdownSink {
- public:
-  tTouchdownRecorder(tParticleManager& aManager, tParticleListFile::tOpenList& aList)
-      : fManager(aManager), fList(aList) {}
-
-  void touchdowns(std::span<const tTouchdown> aTouchdowns) override {
-    tFootprintSums& sums = fManager.footprint();
-    for (const tTouchdown& touchdown : aTouchdowns) {
-      sums.addTouchdown(
-          touchdown,
-          fManager.fParticleList[static_cast<std::size_t>(touchdown.particle)].fWDetector);
-    }
-    fList.addTouchdowns(aTouchdowns, fManager.fParticleList, fManager.threadCount());
-  }
-
- private:
-  tParticleManager& fManager;
-  tParticleListFile::tOpenList& fList;
-};
-
 }  // namespace
 
-tSimulationLoop::tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel)
-    : fManager(aManager), fChannel(aChannel != nullptr ? aChannel : &fSilentChannel) {}
+tSimulationLoop::tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel,
+                                 tPassTracer* aTracer)
+    : fManager(aManager),
+      fChannel(aChannel != nullptr ? aChannel : &fSilentChannel),
+      fTracer(aTracer != nullptr ? aTracer : &fLocalTracer) {}
 
 void tSimulationLoop::setBatchSize(std::int64_t aBatchSize) {
   if (aBatchSize <= 0) throw std::invalid_argument("The batch size must be positive");
@@ -134,9 +115,9 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
       fChannel->Writeln(kSeparatorLine);
       std::int64_t passParticles = survivorsOfPass[n];
       if (l == 0) {
-        passParticles = releasedInPass(n, m.fPartToTrace, fBatchSize);
         fChannel->Writeln("Creating particles...");
-        m.releaseParticles(passParticles, m.fBatchLoopIdx);
+        passParticles =
+            fTracer->release(m, releasedInPass(n, m.fPartToTrace, fBatchSize), m.fBatchLoopIdx);
         fChannel->Writeln("Creating particles complete!");
       }
       tracePass(tracedThisInterval, tracedThisInterval + passParticles, outputInterval, true);
@@ -186,7 +167,7 @@ std::int64_t tSimulationLoop::startCalculation(std::int32_t outputInterval, std:
   m.fTotalEmittedParticles = 0;
   fChannel->Writeln("Creating particles...");
   // These particles keep the tag the box constructor gives them: this loop moves them all.
-  m.releaseParticles(m.fPartToTrace, -1);
+  fTracer->release(m, m.fPartToTrace, -1);
   fChannel->Writeln("Creating particles complete!");
   loadFieldsWithMessages();
 
@@ -208,7 +189,8 @@ std::int64_t tSimulationLoop::startCalculation(std::int32_t outputInterval, std:
 
 void tSimulationLoop::writeOutput(const std::string& aFileName) {
   tParticleManager& m = fManager;
-  m.updateFootprints();
+  fTracer->updateFootprints(m);
+  if (!fTracer->writesFiles()) return;
   const tFootprintOutputContent content{.header = m.fCurrZDXFile,
                                         .detector = m.fDetector,
                                         .simTime = m.fActSimTime,
@@ -220,10 +202,6 @@ void tSimulationLoop::writeOutput(const std::string& aFileName) {
                                         .outputInterval = fOutputInterval,
                                         .estimator = std::string(nameOf(m.estimator()))};
   tFootprintOutput::writeOutput(content, m.fOutputDir, aFileName, m.fverboseLog);
-}
-
-void tSimulationLoop::saveCurrentParticlesInTargetToFile() {
-  particleListFile().append(fManager.fParticleList, fManager.threadCount());
 }
 
 tParticleListFile tSimulationLoop::particleListFile() const {
@@ -260,31 +238,19 @@ void tSimulationLoop::tracePass(std::int64_t aFirstIdx, std::int64_t aEndIdx,
   tParticleManager& m = fManager;
   fChannel->Writeln("Particle tracing started...");
   const Clock::time_point start = Clock::now();
-  const auto dt_3d = static_cast<double>(outputInterval);
-  if (reflecting()) {
-    // The touchdowns go to the sums and to the particle list as the tracing finds them.
-    tParticleListFile::tOpenList list(particleListFile());
-    tTouchdownRecorder recorder(m, list);
-    fRunStatistics.subSteps +=
-        m.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch, &recorder);
-    list.commit();
-  } else {
-    fRunStatistics.subSteps += m.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch);
-  }
+  fRunStatistics.subSteps += fTracer->trace(
+      m, aFirstIdx, aEndIdx, static_cast<double>(outputInterval), inBatch, particleListFile());
   fRunStatistics.tracingSeconds += secondsSince(start);
   fChannel->Writeln("Particle tracing complete!");
-  fChannel->Writeln(fmt::format("Current number of particles in model area: {}",
-                                m.getNumberOfParticlesInModel()));
+  fChannel->Writeln(
+      fmt::format("Current number of particles in model area: {}", fTracer->particlesInModel(m)));
   fChannel->Writeln(
       fmt::format("Total amount of particles reached emitter zone: {}", m.fTotalParticlesInTarget));
 }
 
-// The reflecting estimator recorded its touchdowns while it traced.
 void tSimulationLoop::recordArrivals() {
-  if (reflecting()) return;
   const Clock::time_point start = Clock::now();
-  fManager.saveCurrentData();
-  saveCurrentParticlesInTargetToFile();
+  fTracer->recordArrivals(fManager, particleListFile());
   fRunStatistics.outputSeconds += secondsSince(start);
 }
 
@@ -301,21 +267,26 @@ void tSimulationLoop::finishInterval(std::int32_t outputInterval) {
   }
   fChannel->Writeln("Writing log: " + timeStamp(m.fActSimTime));
   m.fLogFile.push_back(runLogIntervalLine(m.fActSimTime, m.fTotalEmittedParticles));
-  saveRunLog(m.fOutputDir, m.fLogFile);
+  saveRunLogHere();
   fRunStatistics.outputSeconds += secondsSince(start);
 }
 
 std::int64_t tSimulationLoop::finishRun() {
   tParticleManager& m = fManager;
+  fRunStatistics.particlesAgedOut = fTracer->particlesAgedOut(m);
   std::vector<std::string> closing = runLogClosingLines(
       {runStartTime(), platform::now(), m.fTotalParticlesInTarget, m.fPartToTrace, fStoppedByUser});
   if (reflecting()) {
-    closing.insert(closing.end() - 1,
-                   runLogAgeLimitLine(m.particlesAgedOut(), m.stepParameters().ageLimit));
+    closing.insert(closing.end() - 1, runLogAgeLimitLine(fRunStatistics.particlesAgedOut,
+                                                         m.stepParameters().ageLimit));
   }
   m.fLogFile.insert(m.fLogFile.end(), closing.begin(), closing.end());
-  saveRunLog(m.fOutputDir, m.fLogFile);
+  saveRunLogHere();
   return m.fTotalParticlesInTarget;
+}
+
+void tSimulationLoop::saveRunLogHere() const {
+  if (fTracer->writesFiles()) saveRunLog(fManager.fOutputDir, fManager.fLogFile);
 }
 
 void tSimulationLoop::reportProgress(std::int32_t aInterval, std::int32_t aIntervals,
@@ -323,7 +294,7 @@ void tSimulationLoop::reportProgress(std::int32_t aInterval, std::int32_t aInter
   const tParticleManager& m = fManager;
   tRunProgress progress;
   progress.particlesReleased = m.fTotalEmittedParticles;
-  progress.particlesFinished = m.fTotalEmittedParticles - m.getNumberOfParticlesInModel();
+  progress.particlesFinished = m.fTotalEmittedParticles - fTracer->particlesInModel(m);
   progress.particlesRequested = m.fPartToTrace;
   progress.interval = aInterval + 1;
   progress.intervals = aIntervals;
@@ -333,7 +304,7 @@ void tSimulationLoop::reportProgress(std::int32_t aInterval, std::int32_t aInter
 }
 
 bool tSimulationLoop::stopRequestHonoured() {
-  if (!fChannel->stopRequested()) return false;
+  if (!fTracer->stopRequested(fChannel->stopRequested())) return false;
   fStoppedByUser = true;
   fChannel->Writeln("Simulation stopped by the user!");
   return true;

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "output/tParticleListFile.h"
+#include "run/tLocalPassTracer.h"
 #include "run/tMessageChannel.h"
+#include "run/tPassTracer.h"
 
 namespace drovelin {
 
@@ -13,21 +15,25 @@ class tParticleManager;
 // What a run spent its effort on, for the closing statistics and the benchmarks.
 struct tRunStatistics {
   std::int64_t subSteps = 0;
-  double tracingSeconds = 0.0;  // wall time of the parallel tracing
-  double outputSeconds = 0.0;   // wall time of accumulating and writing every output
+  double tracingSeconds = 0.0;        // wall time of the parallel tracing
+  double outputSeconds = 0.0;         // wall time of accumulating and writing every output
+  std::int64_t particlesAgedOut = 0;  // by the reflecting estimator, known at the run's end
 };
 
 // The run loops over a manager: the fields are loaded once, then the loop walks backwards in
 // time through the output intervals, releases the particles in passes, traces them, accumulates
 // their arrivals, writes the particle lists, and at the end of every interval the footprint
 // outputs and a line of the run log. Messages and progress go to the channel, which may also
-// ask the run to stop between passes.
+// ask the run to stop between passes. Where the particles live is the tracer's business: in
+// this process unless another tracer is given.
 class tSimulationLoop {
  public:
   static constexpr std::int64_t kDefaultBatchSize = 1000000;
 
-  // The manager must outlive the loop; nullptr as the channel discards the messages.
-  explicit tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel = nullptr);
+  // The manager, and a tracer given, must outlive the loop; nullptr as the channel discards the
+  // messages.
+  explicit tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel = nullptr,
+                           tPassTracer* aTracer = nullptr);
 
   // The most particles one pass of the batched loop releases; must be positive.
   void setBatchSize(std::int64_t aBatchSize);
@@ -47,8 +53,6 @@ class tSimulationLoop {
   // sums, the text output and, with fverboseLog, the footprint model data pair aFileName +
   // ".ZDX" / ".ZDT". Errors pass as platform::IoError.
   void writeOutput(const std::string& aFileName);
-  // Adds the arrived particles of the list to the particle list file of fActSimTime.
-  void saveCurrentParticlesInTargetToFile();
 
   // Whether the last run ended early because the channel asked it to stop.
   bool stoppedByUser() const { return fStoppedByUser; }
@@ -62,6 +66,8 @@ class tSimulationLoop {
   void recordArrivals();
   void finishInterval(std::int32_t outputInterval);
   std::int64_t finishRun();
+  // Saves the run log where the run's files are written.
+  void saveRunLogHere() const;
   void reportProgress(std::int32_t aInterval, std::int32_t aIntervals, std::int64_t aPass,
                       std::int64_t aPasses) const;
   bool stopRequestHonoured();
@@ -72,6 +78,8 @@ class tSimulationLoop {
   tParticleManager& fManager;
   tSilentChannel fSilentChannel;
   tMessageChannel* fChannel;
+  tLocalPassTracer fLocalTracer;
+  tPassTracer* fTracer;
   std::int64_t fBatchSize = kDefaultBatchSize;
   std::int32_t fOutputInterval = 0;  // of the run under way, for the outputs' metadata
   bool fStoppedByUser = false;

@@ -51,6 +51,11 @@ std::filesystem::path tSimulationRun::outputFolder(const std::string& aModelFile
   return modelFolder.parent_path() / kOutputFolderName;
 }
 
+std::filesystem::path tSimulationRun::outputFolder(const tRunSettings& aSettings) {
+  return aSettings.outputFolder ? std::filesystem::path(*aSettings.outputFolder)
+                                : outputFolder(aSettings.modelFile);
+}
+
 void tSimulationRun::checkSettings(const tRunSettings& aSettings) {
   checkSettings(aSettings, readHeader(aSettings.modelFile));
 }
@@ -65,15 +70,16 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   fTotals = {};
   const TZDXFile header = readHeader(aSettings.modelFile);
   checkSettings(aSettings, header);
-  const std::filesystem::path folder = outputFolder(aSettings.modelFile);
+  const std::filesystem::path folder = outputFolder(aSettings);
 
   tParticleManager manager(aSettings.detector, header, folder.string(), kMinHeight,
                            aSettings.particleCount);
-  tSimulationLoop loop(manager, &fChannel);
+  tSimulationLoop loop(manager, &fChannel, fTracer);
   if (aSettings.seed) manager.setRandomSeed(*aSettings.seed);
   manager.setThreadCount(aSettings.threads);
   manager.setEstimator(aSettings.estimator, aSettings.ageLimit);
-  std::filesystem::create_directories(folder);
+  if (aSettings.particlesPerPass) loop.setBatchSize(*aSettings.particlesPerPass);
+  if (fTracer == nullptr || fTracer->writesFiles()) std::filesystem::create_directories(folder);
 
   const platform::TDateTime start = platform::now();
   setRunStartTime(start);
@@ -89,7 +95,7 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
       start, platform::now(), manager.fTotalParticlesInTarget, manager.fPartToTrace);
   if (aSettings.estimator == tEstimator::Reflecting) {
     finish.insert(finish.end() - 1,
-                  runLogAgeLimitLine(manager.particlesAgedOut(), aSettings.ageLimit));
+                  runLogAgeLimitLine(loop.runStatistics().particlesAgedOut, aSettings.ageLimit));
   }
   writeLines(fChannel, finish);
 }
