@@ -1,25 +1,12 @@
 #include "cli/FileChecks.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "cli/CommandError.h"
 #include "modeldata/FileNames.h"
 #include "platform/AsciiCase.h"
 
 namespace drovelin::cli {
-
-std::string whyUnreadable(const std::string& path) {
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) return "no such file";
-  if (std::filesystem::is_directory(status)) return "it is a folder";
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::strerror(errno);
-  return {};
-}
 
 void createFolder(const std::string& path) {
   std::error_code error;

@@ -2,12 +2,11 @@
 
 #include <string>
 
+#include "platform/FileProblems.h"
+
 namespace drovelin::cli {
 
-// Why a file cannot be read ("no such file", "Permission denied", "is a folder"), or empty
-// when it can be opened for reading. The readers report only a result code; this turns a
-// failure into words.
-std::string whyUnreadable(const std::string& path);
+using platform::whyUnreadable;
 
 // Creates the folder `path` with its parents unless it exists; throws CommandError saying why
 // it cannot.

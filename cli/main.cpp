@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/BatchCommand.h"
+#include "cli/ClimatologyCommand.h"
 #include "cli/CommandError.h"
 #include "cli/ExportCsvCommand.h"
 #include "cli/ExportGisCommand.h"
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
   drovelin::cli::addMakeModelCommand(app);
   drovelin::cli::addNewProjectCommand(app);
   drovelin::cli::addRunCommand(app);
+  drovelin::cli::addBatchCommand(app);
+  drovelin::cli::addClimatologyCommand(app);
   drovelin::cli::addProfileCommand(app);
   drovelin::cli::addExportCsvCommand(app);
   drovelin::cli::addSummaryCommand(app);

@@ -206,6 +206,11 @@ tGridShape shapeOf(const tFootprintNetCdfContent& aContent) {
   return {aContent.dx.size(), aContent.dy.size(), aContent.dz.size()};
 }
 
+bool hasCells(const tFootprintNetCdfContent& aContent) {
+  return !aContent.fluxFootprintCells.empty() || !aContent.concentrationFootprintCells.empty() ||
+         !aContent.sourceLocationCells.empty();
+}
+
 // Checked before the file is created, so that a wrong call leaves no trace on disk.
 void requireFieldsOnGrid(const tFootprintNetCdfContent& aContent) {
   const tGridShape shape = shapeOf(aContent);
@@ -213,9 +218,65 @@ void requireFieldsOnGrid(const tFootprintNetCdfContent& aContent) {
   grid.requireCovers(aContent.fluxFootprintColumns, "the field flux_footprint");
   grid.requireCovers(aContent.concentrationFootprintColumns, "the field concentration_footprint");
   grid.requireCovers(aContent.sourceLocationColumns, "the field source_location");
+  if (!hasCells(aContent)) return;
   requireOnGrid(aContent.fluxFootprintCells, shape, "flux_footprint_3d");
   requireOnGrid(aContent.concentrationFootprintCells, shape, "concentration_footprint_3d");
   requireOnGrid(aContent.sourceLocationCells, shape, "source_location_3d");
+}
+
+// The statistics of the fields, on the levels of the source areas and of the fetches.
+void describeStatistics(tNcFile& aFile, const tFootprintNetCdfContent& aContent,
+                        std::vector<tPendingValues>& aPending) {
+  if (aContent.statistics.empty()) return;
+  const auto levels = [&](const char* aName, const auto& aPercents, const char* aLongName) {
+    const int dimension = aFile.dimension(aName, std::size(aPercents));
+    const int variable = aFile.variable(aName, {dimension}, "percent", aLongName);
+    aPending.push_back({variable, std::vector<double>(std::begin(aPercents), std::end(aPercents))});
+    return dimension;
+  };
+  const int areaLevel = levels("source_area_level", tSourceAreas::kLevels,
+                               "share of the footprint the source area holds");
+  const int fetchLevel = levels("fetch_level", tFootprintStatistics::kFetchLevels,
+                                "share of the crosswind-integrated footprint up to the fetch");
+  for (const tFootprintNetCdfContent::tFieldStatistics& fieldStatistics : aContent.statistics) {
+    const std::string& field = fieldStatistics.variable;
+    const tFootprintStatistics& statistics = fieldStatistics.statistics;
+    const auto levelValues = [&](const auto& aValue) {
+      std::vector<double> values;
+      for (const tSourceAreas::tLevel& level : statistics.sourceAreas) {
+        values.push_back(aValue(level));
+      }
+      return values;
+    };
+    const int area = aFile.variable(
+        (field + "_source_area").c_str(), {areaLevel}, "m2",
+        "area of the smallest set of cells, by falling density, that holds the level's share of "
+        "the " +
+            field);
+    aPending.push_back(
+        {area, levelValues([](const tSourceAreas::tLevel& aLevel) { return aLevel.area; })});
+    if (statistics.upwindBearing) {
+      aFile.number(area, "upwind_bearing_deg", *statistics.upwindBearing);
+    }
+    if (statistics.peakDistance) aFile.number(area, "peak_distance_m", *statistics.peakDistance);
+    const int cells = aFile.variable((field + "_source_area_cells").c_str(), {areaLevel}, "1",
+                                     "cells of the source area of the " + field);
+    aPending.push_back({cells, levelValues([](const tSourceAreas::tLevel& aLevel) {
+                          return static_cast<double>(aLevel.cells);
+                        })});
+    const int share = aFile.variable((field + "_source_area_share").c_str(), {areaLevel}, "1",
+                                     "share of the " + field + " its source area holds");
+    aPending.push_back(
+        {share, levelValues([](const tSourceAreas::tLevel& aLevel) { return aLevel.share; })});
+    if (statistics.fetches.empty()) continue;
+    const int fetch = aFile.variable(
+        (field + "_fetch").c_str(), {fetchLevel}, "m",
+        "distance upwind of the sensor up to which the level's share of the crosswind-integrated " +
+            field + " lies");
+    std::vector<double> distances;
+    for (const tFetch& level : statistics.fetches) distances.push_back(level.distance);
+    aPending.push_back({fetch, distances});
+  }
 }
 
 void writeContent(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
@@ -309,12 +370,15 @@ void writeContent(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
         onYX(aContent.concentrationFootprintColumns, shape, perGroundArea));
   field("source_location", {y, x}, "1", "particles that arrived in the column (vertical sum)",
         onYX(aContent.sourceLocationColumns, shape));
-  field("flux_footprint_3d", {z, y, x}, "1", "flux footprint per cell",
-        onZYX(aContent.fluxFootprintCells, shape));
-  field("concentration_footprint_3d", {z, y, x}, "s m-1", "concentration footprint per cell",
-        onZYX(aContent.concentrationFootprintCells, shape));
-  field("source_location_3d", {z, y, x}, "1", "particles that arrived in the cell",
-        onZYX(aContent.sourceLocationCells, shape));
+  if (hasCells(aContent)) {
+    field("flux_footprint_3d", {z, y, x}, "1", "flux footprint per cell",
+          onZYX(aContent.fluxFootprintCells, shape));
+    field("concentration_footprint_3d", {z, y, x}, "s m-1", "concentration footprint per cell",
+          onZYX(aContent.concentrationFootprintCells, shape));
+    field("source_location_3d", {z, y, x}, "1", "particles that arrived in the cell",
+          onZYX(aContent.sourceLocationCells, shape));
+  }
+  describeStatistics(aFile, aContent, pending);
 
   describeRun(aFile, aContent);
   aFile.endDefinitions();

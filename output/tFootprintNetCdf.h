@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "output/tFootprintStatistics.h"
 #include "output/tGeoreference.h"
 #include "platform/Version.h"
 #include "transport/t3DArray.h"
@@ -23,7 +24,9 @@ struct tFootprintNetCdfContent {
   std::vector<double> dz;
 
   // Per-cell fractions as the outputs hold them: flux and concentration footprints are sums
-  // over arrivals times 2 / particles released, source locations are counts of arrivals.
+  // over arrivals times 2 / particles released, source locations are counts of arrivals. The
+  // per-cell fields may all be left empty (a file made from text outputs, which hold columns
+  // only); the file then has no per-cell variables.
   t2dAr fluxFootprintColumns;
   t2dAr concentrationFootprintColumns;
   t2dAr sourceLocationColumns;
@@ -42,6 +45,13 @@ struct tFootprintNetCdfContent {
   std::string softwareVersion = platform::kDrovelinVersion;
   std::string history;        // how the file came about; empty: left out
   tModelPlacement placement;  // the georeference, when the model has one
+
+  // Source-area statistics of per-column fields, stored beside them; none when empty.
+  struct tFieldStatistics {
+    std::string variable;  // the field's variable: "flux_footprint" or "concentration_footprint"
+    tFootprintStatistics statistics;
+  };
+  std::vector<tFieldStatistics> statistics;
 };
 
 // Writes aContent as a CF-1.8 NetCDF-4 file: dimensions x, y, z of the grid with cell-centre
@@ -50,6 +60,10 @@ struct tFootprintNetCdfContent {
 // densities per m² of ground; global attributes for the run. A georeferenced model adds
 // easting, northing, latitude and longitude of the cell centres and a "crs" grid mapping with
 // the UTM CRS; without one the "georeference" attribute says the coordinates are model metres.
+// The statistics of a field F add, on the dimension source_area_level (10 to 90 %), F_source_area
+// (m2), F_source_area_cells and F_source_area_share, and on fetch_level the distances F_fetch
+// (m) when the footprint has a direction; F_source_area carries the upwind bearing and the
+// peak's distance as attributes when they exist.
 // The file is written whole under a temporary name and renamed when complete. Throws
 // std::invalid_argument when a field does not match the grid and platform::IoError naming
 // aPath when the file cannot be written; no partial file is left either way.

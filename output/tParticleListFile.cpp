@@ -34,11 +34,11 @@ std::vector<std::int64_t> arrivedPositions(const tParticleList& aParticles) {
 
 // Formatting reals with 17 decimals is most of the cost of a list, and the pool is idle between
 // passes: the records are formatted in blocks, a round of blocks in parallel, and the blocks are
-// written in order. Only a round of blocks is held in memory, however long the list.
+// handed on in order. Only a round of blocks is held in memory, however long the list.
 // aRecord(r, out) appends record r to out.
 template <typename Record>
-void writeRecords(tParticleListFile::tOpenList& aList, std::int64_t aRecords, int aThreads,
-                  const Record& aRecord) {
+void formatRecords(std::int64_t aRecords, int aThreads, const Record& aRecord,
+                   const tParticleListFile::tBlockSink& aBlock) {
   const int threads = aThreads > 0 ? aThreads : omp_get_max_threads();
   std::vector<std::string> blocks(static_cast<std::size_t>(kBlocksPerThread * threads));
   const auto blocksPerRound = static_cast<std::int64_t>(blocks.size());
@@ -57,7 +57,7 @@ void writeRecords(tParticleListFile::tOpenList& aList, std::int64_t aRecords, in
       for (std::int64_t r = first; r < end; ++r) aRecord(r, block);
       blocks[static_cast<std::size_t>(b)] = std::move(block);
     }
-    for (std::int64_t b = 0; b < roundBlocks; ++b) aList.write(blocks[static_cast<std::size_t>(b)]);
+    for (std::int64_t b = 0; b < roundBlocks; ++b) aBlock(blocks[static_cast<std::size_t>(b)]);
   }
 }
 
@@ -122,32 +122,17 @@ void tParticleListFile::tOpenList::write(std::string_view aBytes) {
   }
 }
 
-void tParticleListFile::tOpenList::addArrivals(const tParticleList& aParticles, int aThreads) {
-  const std::vector<std::int64_t> arrived = arrivedPositions(aParticles);
-  const auto records = static_cast<std::int64_t>(arrived.size());
-  writeRecords(*this, records, aThreads, [&](std::int64_t r, std::string& aOut) {
-    const std::int64_t position = arrived[static_cast<std::size_t>(r)];
-    appendRecord(aOut, position, aParticles[static_cast<std::size_t>(position)]);
-  });
-  fRecords += records;
+void tParticleListFile::tOpenList::addArrivals(const tParticleList& aParticles, int aThreads,
+                                               std::int64_t aNumberOffset) {
+  fRecords += formatArrivals(aParticles, aNumberOffset, aThreads,
+                             [this](std::string_view aBlock) { write(aBlock); });
 }
 
-// A touchdown's record is that of its particle as it was at the surface: the take-off columns
-// and the target describe the touchdown.
 void tParticleListFile::tOpenList::addTouchdowns(std::span<const tTouchdown> aTouchdowns,
-                                                 const tParticleList& aParticles, int aThreads) {
-  const auto records = static_cast<std::int64_t>(aTouchdowns.size());
-  writeRecords(*this, records, aThreads, [&](std::int64_t r, std::string& aOut) {
-    const tTouchdown& touchdown = aTouchdowns[static_cast<std::size_t>(r)];
-    tParticle atTheSurface = aParticles[static_cast<std::size_t>(touchdown.particle)];
-    atTheSurface.fTravelDistance = touchdown.travelDistance;
-    atTheSurface.fTimeUntilHit = touchdown.timeUntilHit;
-    atTheSurface.fWEmitter = touchdown.wTakeOff;
-    atTheSurface.fTargetPosGrid = touchdown.cell;
-    atTheSurface.fTargetPosMeter = touchdown.point;
-    appendRecord(aOut, touchdown.particle, atTheSurface);
-  });
-  fRecords += records;
+                                                 const tParticleList& aParticles, int aThreads,
+                                                 std::int64_t aNumberOffset) {
+  fRecords += formatTouchdowns(aTouchdowns, aParticles, aNumberOffset, aThreads,
+                               [this](std::string_view aBlock) { write(aBlock); });
 }
 
 std::int64_t tParticleListFile::tOpenList::commit() {
@@ -157,6 +142,45 @@ std::int64_t tParticleListFile::tOpenList::commit() {
     fOutput->created->commit();
   }
   return fRecords;
+}
+
+std::int64_t tParticleListFile::formatArrivals(const tParticleList& aParticles,
+                                               std::int64_t aNumberOffset, int aThreads,
+                                               const tBlockSink& aBlock) {
+  const std::vector<std::int64_t> arrived = arrivedPositions(aParticles);
+  const auto records = static_cast<std::int64_t>(arrived.size());
+  formatRecords(
+      records, aThreads,
+      [&](std::int64_t r, std::string& aOut) {
+        const std::int64_t position = arrived[static_cast<std::size_t>(r)];
+        appendRecord(aOut, position + aNumberOffset,
+                     aParticles[static_cast<std::size_t>(position)]);
+      },
+      aBlock);
+  return records;
+}
+
+// A touchdown's record is that of its particle as it was at the surface: the take-off columns
+// and the target describe the touchdown.
+std::int64_t tParticleListFile::formatTouchdowns(std::span<const tTouchdown> aTouchdowns,
+                                                 const tParticleList& aParticles,
+                                                 std::int64_t aNumberOffset, int aThreads,
+                                                 const tBlockSink& aBlock) {
+  const auto records = static_cast<std::int64_t>(aTouchdowns.size());
+  formatRecords(
+      records, aThreads,
+      [&](std::int64_t r, std::string& aOut) {
+        const tTouchdown& touchdown = aTouchdowns[static_cast<std::size_t>(r)];
+        tParticle atTheSurface = aParticles[static_cast<std::size_t>(touchdown.particle)];
+        atTheSurface.fTravelDistance = touchdown.travelDistance;
+        atTheSurface.fTimeUntilHit = touchdown.timeUntilHit;
+        atTheSurface.fWEmitter = touchdown.wTakeOff;
+        atTheSurface.fTargetPosGrid = touchdown.cell;
+        atTheSurface.fTargetPosMeter = touchdown.point;
+        appendRecord(aOut, touchdown.particle + aNumberOffset, atTheSurface);
+      },
+      aBlock);
+  return records;
 }
 
 std::int64_t tParticleListFile::append(const tParticleList& aParticles, int aThreads) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -42,6 +43,19 @@ class tParticleListFile {
 
   const std::filesystem::path& path() const { return fPath; }
 
+  // The records as the functions below write them, handed to aBlock a block of whole records at
+  // a time and in order, for a process that sends them to the one that writes the file. Each
+  // record is numbered by its particle's list position plus aNumberOffset: the particles that
+  // precede the list in the run's whole list when several processes share the run. The records
+  // are formatted on aThreads threads, 0 leaving the choice to the OpenMP defaults. Return the
+  // number of records.
+  using tBlockSink = std::function<void(std::string_view aBlock)>;
+  static std::int64_t formatArrivals(const tParticleList& aParticles, std::int64_t aNumberOffset,
+                                     int aThreads, const tBlockSink& aBlock);
+  static std::int64_t formatTouchdowns(std::span<const tTouchdown> aTouchdowns,
+                                       const tParticleList& aParticles, std::int64_t aNumberOffset,
+                                       int aThreads, const tBlockSink& aBlock);
+
   // The file open for the records of one pass, written in blocks as they come: the header line
   // when it opens, records, then commit(), as append() does in one call. The records are
   // formatted on aThreads threads, 0 leaving the choice to the OpenMP defaults. Throws
@@ -54,10 +68,11 @@ class tParticleListFile {
     tOpenList& operator=(const tOpenList&) = delete;
 
     // The records of the arrived particles of aParticles, in list order.
-    void addArrivals(const tParticleList& aParticles, int aThreads = 0);
+    void addArrivals(const tParticleList& aParticles, int aThreads = 0,
+                     std::int64_t aNumberOffset = 0);
     // A record per touchdown, in the order given, each numbered by its particle's list position.
     void addTouchdowns(std::span<const tTouchdown> aTouchdowns, const tParticleList& aParticles,
-                       int aThreads = 0);
+                       int aThreads = 0, std::int64_t aNumberOffset = 0);
     void write(std::string_view aBytes);
     // Returns the number of records written.
     std::int64_t commit();

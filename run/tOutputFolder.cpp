@@ -17,8 +17,8 @@ std::filesystem::path tOutputFolder::besideModel(const std::string& aModelFile) 
 }
 
 std::filesystem::path tOutputFolder::of(const tRunSettings& aSettings) {
-  if (!aSettings.outputFolder.empty()) {
-    return std::filesystem::absolute(aSettings.outputFolder).lexically_normal();
+  if (aSettings.outputFolder) {
+    return std::filesystem::absolute(*aSettings.outputFolder).lexically_normal();
   }
   return besideModel(aSettings.modelFile);
 }

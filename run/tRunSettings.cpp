@@ -1,10 +1,14 @@
 #include "run/tRunSettings.h"
 
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
+#include "modeldata/FileNames.h"
+#include "platform/AsciiCase.h"
+#include "platform/FileProblems.h"
 #include "platform/Numbers.h"
 #include "project/u_tTRAFile.h"
 #include "transport/tCellClass.h"
@@ -105,6 +109,28 @@ tRunSettings tRunSettings::fromProject(const tTRAFile& aProject) {
   return settings;
 }
 
+tRunSettings tRunSettings::fromProjectFile(const std::string& aProjectFile) {
+  if (!platform::equalsIgnoreCase(fileExt(aProjectFile), tTRAFile::kExtension)) {
+    throw std::invalid_argument(aProjectFile + ": the file name must end in " +
+                                tTRAFile::kExtension);
+  }
+  if (const std::string problem = platform::whyUnreadable(aProjectFile); !problem.empty()) {
+    throw std::invalid_argument("cannot read the project " + aProjectFile + ": " + problem);
+  }
+  tTRAFile project;
+  project.LoadFromFile(aProjectFile);
+  tRunSettings settings = fromProject(project);
+  // "Start Tracing" does nothing without a model data file; a run from a file says why.
+  if (settings.modelFile.empty()) {
+    throw std::invalid_argument(aProjectFile + ": the project names no model data file");
+  }
+  if (!std::filesystem::is_regular_file(settings.modelFile)) {
+    throw std::invalid_argument(aProjectFile + ": the model data file " + settings.modelFile +
+                                " does not exist");
+  }
+  return settings;
+}
+
 std::optional<std::string> runTimesProblem(std::int32_t aOutputInterval, std::int32_t aDuration) {
   if (aOutputInterval < 1) {
     return fmt::format("The output interval must be at least 1 s; {} s cannot divide a run",
@@ -121,6 +147,10 @@ std::optional<std::string> runSettingsProblem(const tRunSettings& aSettings,
   if (auto problem = runTimesProblem(aSettings.outputInterval, aSettings.duration)) return problem;
   if (aSettings.particleCount < 1) {
     return fmt::format("A run needs at least 1 particle ({} requested)", aSettings.particleCount);
+  }
+  if (aSettings.particlesPerPass && *aSettings.particlesPerPass < 1) {
+    return fmt::format("A pass must release at least 1 particle ({} requested)",
+                       *aSettings.particlesPerPass);
   }
   if (aSettings.threads < 0) {
     return fmt::format("The number of threads cannot be negative ({})", aSettings.threads);

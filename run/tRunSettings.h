@@ -25,15 +25,24 @@ struct tRunSettings {
   std::int32_t duration = 0;          // s
   std::optional<std::uint64_t> seed;  // from the clock when not given
   int threads = 0;                    // 0 leaves the choice to the OpenMP defaults
-  std::string outputFolder;           // empty: the folder "trajectory" beside the model's folder
   tEstimator estimator = tEstimator::Specified;
   double ageLimit = kDefaultAgeLimit;  // s, of the reflecting estimator
+  // The folder the outputs go to; when not given, the folder "trajectory" beside the model data
+  // folder. Runs of one model that should not share their outputs (a batch) each name one.
+  std::optional<std::string> outputFolder;
+  // The most particles a pass releases; a million when not given. Smaller passes hold less in
+  // memory at a time.
+  std::optional<std::int64_t> particlesPerPass;
 
   static constexpr double kDefaultAgeLimit = 3600.0;
 
   // The settings "Open Project" puts into the main window: the box rounded to five decimals.
   // Throws std::invalid_argument for a project that names an estimator there is not.
   static tRunSettings fromProject(const tTRAFile& aProject);
+  // The same for the project in the file aProjectFile. Throws std::invalid_argument naming the
+  // file and the problem: not a ".tra" file, unreadable, naming no model data file or one that
+  // does not exist, or naming an estimator there is not.
+  static tRunSettings fromProjectFile(const std::string& aProjectFile);
 };
 
 // The one check of run settings, shared by the command line, the main window and the run, so

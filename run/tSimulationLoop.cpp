@@ -72,34 +72,13 @@ std::int64_t releasedInPass(std::int64_t aPass, std::int64_t aRequested, std::in
   return std::min(aBatchSize, aRequested - aPass * aBatchSize);
 }
 
-// Adds the touchdowns of the reflecting estimator to the footprint sums and to the pass's
-// particle list as the tracing hands them over.
-class tTouchdownRecorder final : public tTouchdownSink {
- public:
-  tTouchdownRecorder(tParticleManager& aManager, tParticleListFile::tOpenList& aList)
-      : fManager(aManager), fList(aList) {}
-
-  void touchdowns(std::span<const tTouchdown> aTouchdowns) override {
-    tFootprintSums& sums = fManager.footprint();
-    for (const tTouchdown& touchdown : aTouchdowns) {
-      sums.addTouchdown(
-          touchdown,
-          fManager.fParticleList[static_cast<std::size_t>(touchdown.particle)].fWDetector);
-    }
-    fList.addTouchdowns(aTouchdowns, fManager.fParticleList, fManager.threadCount());
-  }
-
- private:
-  tParticleManager& fManager;
-  tParticleListFile::tOpenList& fList;
-};
-
 }  // namespace
 
 tSimulationLoop::tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel,
-                                 tRunMonitor* aMonitor)
+                                 tPassTracer* aTracer, tRunMonitor* aMonitor)
     : fManager(aManager),
       fChannel(aChannel != nullptr ? aChannel : &fSilentChannel),
+      fTracer(aTracer != nullptr ? aTracer : &fLocalTracer),
       fMonitor(aMonitor != nullptr ? aMonitor : &fOwnMonitor) {}
 
 std::int32_t tSimulationLoop::intervalCount(std::int32_t duration, std::int32_t outputInterval) {
@@ -156,8 +135,8 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
       fChannel->Writeln(kSeparatorLine);
       std::int64_t passParticles = survivorsOfPass[n];
       if (l == 0) {
-        passParticles = releasedInPass(n, m.fPartToTrace, fBatchSize);
-        releaseParticles(passParticles, m.fBatchLoopIdx);
+        passParticles =
+            releaseParticles(releasedInPass(n, m.fPartToTrace, fBatchSize), m.fBatchLoopIdx);
       }
       tracePass(n, tracedThisInterval, tracedThisInterval + passParticles, outputInterval, true);
       recordArrivals();
@@ -228,7 +207,8 @@ std::int64_t tSimulationLoop::startCalculation(std::int32_t outputInterval, std:
 
 void tSimulationLoop::writeOutput(const std::string& aFileName) {
   tParticleManager& m = fManager;
-  m.updateFootprints();
+  fTracer->updateFootprints(m);
+  if (!fTracer->writesFiles()) return;
   const tFootprintOutputContent content{.header = m.fCurrZDXFile,
                                         .detector = m.fDetector,
                                         .simTime = m.fActSimTime,
@@ -242,10 +222,6 @@ void tSimulationLoop::writeOutput(const std::string& aFileName) {
   tFootprintOutput::writeOutput(content, m.fOutputDir, aFileName, m.fverboseLog);
 }
 
-void tSimulationLoop::saveCurrentParticlesInTargetToFile() {
-  particleListFile().append(fManager.fParticleList, fManager.threadCount());
-}
-
 // Passes of this run append to the list of their interval; a list an earlier run left under
 // the same name is replaced at this run's first write instead of being added to, so runs never
 // mix their arrivals.
@@ -254,7 +230,7 @@ tParticleListFile tSimulationLoop::particleListFile() {
   const std::filesystem::path list =
       std::filesystem::path(m.fOutputDir) /
       tRunFileNames::particleList(m.fCurrZDXFile.projectname, m.fActSimTime);
-  if (fMonitor->files.add(list)) removeEarlierFile(list);
+  if (fMonitor->files.add(list) && fTracer->writesFiles()) removeEarlierFile(list);
   return tParticleListFile(list);
 }
 
@@ -277,12 +253,13 @@ void tSimulationLoop::startInterval(std::int32_t aInterval, std::int64_t aPartic
   fMonitor->progress.startInterval(aInterval, aParticles);
 }
 
-void tSimulationLoop::releaseParticles(std::int64_t aCount, std::int64_t aLoopIdx) {
+std::int64_t tSimulationLoop::releaseParticles(std::int64_t aCount, std::int64_t aLoopIdx) {
   fChannel->Writeln("Creating particles...");
   fMonitor->progress.startRelease();
-  fManager.releaseParticles(aCount, aLoopIdx);
+  const std::int64_t releasedHere = fTracer->release(fManager, aCount, aLoopIdx);
   fMonitor->progress.finishRelease(fManager.fTotalEmittedParticles);
   fChannel->Writeln("Creating particles complete!");
+  return releasedHere;
 }
 
 void tSimulationLoop::loadFieldsWithMessages() {
@@ -297,34 +274,22 @@ void tSimulationLoop::tracePass(std::int64_t aPass, std::int64_t aFirstIdx, std:
   tParticleManager& m = fManager;
   fChannel->Writeln("Particle tracing started...");
   const Clock::time_point start = Clock::now();
-  const auto dt_3d = static_cast<double>(outputInterval);
   tTracingCounter& counter = fMonitor->progress.startTracing(aPass);
-  if (reflecting()) {
-    // The touchdowns go to the sums and to the particle list as the tracing finds them.
-    tParticleListFile::tOpenList list(particleListFile());
-    tTouchdownRecorder recorder(m, list);
-    fRunStatistics.subSteps +=
-        m.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch, &recorder, &counter);
-    list.commit();
-  } else {
-    fRunStatistics.subSteps +=
-        m.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch, nullptr, &counter);
-  }
+  fRunStatistics.subSteps +=
+      fTracer->trace(m, aFirstIdx, aEndIdx, static_cast<double>(outputInterval), inBatch,
+                     particleListFile(), &counter);
   fMonitor->progress.finishTracing();
   fRunStatistics.tracingSeconds += secondsSince(start);
   fChannel->Writeln("Particle tracing complete!");
-  fChannel->Writeln(fmt::format("Current number of particles in model area: {}",
-                                m.getNumberOfParticlesInModel()));
+  fChannel->Writeln(
+      fmt::format("Current number of particles in model area: {}", fTracer->particlesInModel(m)));
   fChannel->Writeln(
       fmt::format("Total amount of particles reached emitter zone: {}", m.fTotalParticlesInTarget));
 }
 
-// The reflecting estimator recorded its touchdowns while it traced.
 void tSimulationLoop::recordArrivals() {
-  if (reflecting()) return;
   const Clock::time_point start = Clock::now();
-  fManager.saveCurrentData();
-  saveCurrentParticlesInTargetToFile();
+  fTracer->recordArrivals(fManager, particleListFile());
   fRunStatistics.outputSeconds += secondsSince(start);
 }
 
@@ -348,7 +313,7 @@ void tSimulationLoop::finishInterval(std::int32_t outputInterval) {
   }
   fChannel->Writeln("Writing log: " + timeStamp(m.fActSimTime));
   m.fLogFile.push_back(runLogIntervalLine(m.fActSimTime, m.fTotalEmittedParticles));
-  saveRunLog(m.fOutputDir, m.fLogFile);
+  saveRunLogHere();
   fMonitor->files.add(folder / kRunLogFileName);
   fMonitor->progress.finishOutput();
   fRunStatistics.outputSeconds += secondsSince(start);
@@ -356,21 +321,26 @@ void tSimulationLoop::finishInterval(std::int32_t outputInterval) {
 
 std::int64_t tSimulationLoop::finishRun() {
   tParticleManager& m = fManager;
+  fRunStatistics.particlesAgedOut = fTracer->particlesAgedOut(m);
   std::vector<std::string> closing = runLogClosingLines(
       {runStartTime(), platform::now(), m.fTotalParticlesInTarget, m.fPartToTrace, fStoppedByUser});
   if (reflecting()) {
-    closing.insert(closing.end() - 1,
-                   runLogAgeLimitLine(m.particlesAgedOut(), m.stepParameters().ageLimit));
+    closing.insert(closing.end() - 1, runLogAgeLimitLine(fRunStatistics.particlesAgedOut,
+                                                         m.stepParameters().ageLimit));
   }
   m.fLogFile.insert(m.fLogFile.end(), closing.begin(), closing.end());
-  saveRunLog(m.fOutputDir, m.fLogFile);
+  saveRunLogHere();
   fMonitor->files.add(std::filesystem::path(m.fOutputDir) / kRunLogFileName);
   fMonitor->progress.finishRun();
   return m.fTotalParticlesInTarget;
 }
 
+void tSimulationLoop::saveRunLogHere() const {
+  if (fTracer->writesFiles()) saveRunLog(fManager.fOutputDir, fManager.fLogFile);
+}
+
 bool tSimulationLoop::stopRequestHonoured() {
-  if (!fChannel->stopRequested()) return false;
+  if (!fTracer->stopRequested(fChannel->stopRequested())) return false;
   fStoppedByUser = true;
   fChannel->Writeln("Simulation stopped by the user!");
   return true;

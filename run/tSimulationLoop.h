@@ -5,7 +5,9 @@
 
 #include "output/tParticleListFile.h"
 #include "platform/DateTime.h"
+#include "run/tLocalPassTracer.h"
 #include "run/tMessageChannel.h"
+#include "run/tPassTracer.h"
 #include "run/tRunMonitor.h"
 
 namespace drovelin {
@@ -16,23 +18,26 @@ class tParticleManager;
 // What a run spent its effort on, for the closing statistics and the benchmarks.
 struct tRunStatistics {
   std::int64_t subSteps = 0;
-  double tracingSeconds = 0.0;  // wall time of the parallel tracing
-  double outputSeconds = 0.0;   // wall time of accumulating and writing every output
+  double tracingSeconds = 0.0;        // wall time of the parallel tracing
+  double outputSeconds = 0.0;         // wall time of accumulating and writing every output
+  std::int64_t particlesAgedOut = 0;  // by the reflecting estimator, known at the run's end
 };
 
 // The run loops over a manager: the fields are loaded once, then the loop walks backwards in
 // time through the output intervals, releases the particles in passes, traces them, accumulates
 // their arrivals, writes the particle lists, and at the end of every interval the footprint
 // outputs and a line of the run log. Messages and progress go to the channel, which may also
-// ask the run to stop between passes.
+// ask the run to stop between passes. Where the particles live is the tracer's business: in
+// this process unless another tracer is given.
 class tSimulationLoop {
  public:
   static constexpr std::int64_t kDefaultBatchSize = 1000000;
 
-  // The manager must outlive the loop; nullptr as the channel discards the messages. The loop
-  // keeps the monitor, when given, up to date with its progress and the files it writes.
+  // The manager, and a tracer given, must outlive the loop; nullptr as the channel discards the
+  // messages. The loop keeps the monitor, when given, up to date with its progress and the files
+  // it writes.
   explicit tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel = nullptr,
-                           tRunMonitor* aMonitor = nullptr);
+                           tPassTracer* aTracer = nullptr, tRunMonitor* aMonitor = nullptr);
 
   // Output intervals of a run: the duration in intervals, halves rounded to the even neighbour.
   static std::int32_t intervalCount(std::int32_t duration, std::int32_t outputInterval);
@@ -60,8 +65,6 @@ class tSimulationLoop {
   // sums, the text output and, with fverboseLog, the footprint model data pair aFileName +
   // ".ZDX" / ".ZDT". Errors pass as platform::IoError.
   void writeOutput(const std::string& aFileName);
-  // Adds the arrived particles of the list to the particle list file of fActSimTime.
-  void saveCurrentParticlesInTargetToFile();
 
   // Whether the last run ended early because the channel asked it to stop.
   bool stoppedByUser() const { return fStoppedByUser; }
@@ -76,8 +79,11 @@ class tSimulationLoop {
   void recordArrivals();
   void finishInterval(std::int32_t outputInterval);
   std::int64_t finishRun();
-  void releaseParticles(std::int64_t aCount, std::int64_t aLoopIdx);
+  // Releases aCount particles through the tracer; returns those this process released.
+  std::int64_t releaseParticles(std::int64_t aCount, std::int64_t aLoopIdx);
   void startInterval(std::int32_t aInterval, std::int64_t aParticles);
+  // Saves the run log where the run's files are written.
+  void saveRunLogHere() const;
   bool stopRequestHonoured();
   // The particle list file of fActSimTime, recorded as written by this run.
   tParticleListFile particleListFile();
@@ -86,6 +92,8 @@ class tSimulationLoop {
   tParticleManager& fManager;
   tSilentChannel fSilentChannel;
   tMessageChannel* fChannel;
+  tLocalPassTracer fLocalTracer;
+  tPassTracer* fTracer;
   tRunMonitor fOwnMonitor;
   tRunMonitor* fMonitor;
   std::int64_t fBatchSize = kDefaultBatchSize;

@@ -71,11 +71,12 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
 
   tParticleManager manager(aSettings.detector, header, folder.string(), kMinHeight,
                            aSettings.particleCount);
-  tSimulationLoop loop(manager, &fChannel, &fMonitor);
+  tSimulationLoop loop(manager, &fChannel, fTracer, &fMonitor);
   if (aSettings.seed) manager.setRandomSeed(*aSettings.seed);
   manager.setThreadCount(aSettings.threads);
   manager.setEstimator(aSettings.estimator, aSettings.ageLimit);
-  std::filesystem::create_directories(folder);
+  if (aSettings.particlesPerPass) loop.setBatchSize(*aSettings.particlesPerPass);
+  if (fTracer == nullptr || fTracer->writesFiles()) std::filesystem::create_directories(folder);
 
   const platform::TDateTime start = platform::now();
   setRunStartTime(start);
@@ -93,7 +94,7 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
       start, platform::now(), manager.fTotalParticlesInTarget, manager.fPartToTrace);
   if (aSettings.estimator == tEstimator::Reflecting) {
     finish.insert(finish.end() - 1,
-                  runLogAgeLimitLine(manager.particlesAgedOut(), aSettings.ageLimit));
+                  runLogAgeLimitLine(loop.runStatistics().particlesAgedOut, aSettings.ageLimit));
   }
   writeLines(fChannel, finish);
   if (fTotals.particlesInTarget == 0 && !fTotals.stoppedByUser) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "run/tMessageChannel.h"
+#include "run/tPassTracer.h"
 #include "run/tRunMonitor.h"
 #include "run/tRunSettings.h"
 
@@ -33,13 +34,19 @@ class tSimulationRun {
  public:
   static constexpr double kMinHeight = 0.0001;  // m, lowest release height
   static constexpr bool kVerboseLog = true;     // footprint outputs after every interval
+  // Exit code of a program whose run the user stopped, as shells report one ended by SIGINT.
+  static constexpr int kExitStopped = 130;
 
-  explicit tSimulationRun(tMessageChannel& aChannel) : fChannel(aChannel) {}
+  // The particles live where aTracer puts them, in this process when it is nullptr; a tracer
+  // given must outlive the run.
+  explicit tSimulationRun(tMessageChannel& aChannel, tPassTracer* aTracer = nullptr)
+      : fChannel(aChannel), fTracer(aTracer) {}
 
   // Runs once with the settings as they are now. Settings no run can use (checkSettings) and an
   // unreadable model data header are rejected with std::invalid_argument, and a values file
   // whose object codes cannot be read with platform::IoError, before any file or folder is
-  // written; errors of the run itself pass unchanged. The totals are kept either way.
+  // written; errors of the run itself pass unchanged. The totals are kept either way. A process
+  // that does not write the run's files creates no folder.
   void Execute(const tRunSettings& aSettings);
 
   const tRunTotals& totals() const { return fTotals; }
@@ -60,6 +67,7 @@ class tSimulationRun {
   void reportOutputs(const std::filesystem::path& aFolder);
 
   tMessageChannel& fChannel;
+  tPassTracer* fTracer;
   tRunTotals fTotals;
   tRunMonitor fMonitor;
 };

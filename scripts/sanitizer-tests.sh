@@ -9,11 +9,14 @@ launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 # Line tables only and -O1: readable reports at a fraction of a full debug build's cost. The
 # sanitizers' checks make GCC warn of uninitialised values inside the standard library's regex,
-# which the ordinary build does not; those warnings are left out.
+# which the ordinary build does not; those warnings are left out. drovelin-mpi is left to the
+# ordinary build: OpenMPI keeps memory of plug-ins it has unloaded until the process ends, which
+# LeakSanitizer would report, without a usable stack, for every MPI test.
 cmake -S . -B build-asan -G Ninja --no-warn-unused-cli "${launcher[@]}" \
   -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all -Wno-maybe-uninitialized" \
-  -DDROVELIN_BUILD_GUI=OFF -DDROVELIN_BUILD_BENCH=OFF >/dev/null
+  -DDROVELIN_BUILD_GUI=OFF -DDROVELIN_BUILD_BENCH=OFF -DCMAKE_DISABLE_FIND_PACKAGE_MPI=ON \
+  >/dev/null
 cmake --build build-asan -- -j"$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1

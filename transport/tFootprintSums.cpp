@@ -23,23 +23,33 @@ void tFootprintSums::clear() {
 }
 
 // Both ratios stay proportional to the arrivals, whatever the sign of the velocities.
+tFootprintSums::tContribution tFootprintSums::contributionOf(const tParticle& aParticle) {
+  return {aParticle.fTargetPosGrid, std::abs(aParticle.fWDetector / aParticle.fWEmitter),
+          1.0 / std::abs(aParticle.fWEmitter)};
+}
+
+tFootprintSums::tContribution tFootprintSums::contributionOf(const tTouchdown& aTouchdown,
+                                                             double aWDetector) {
+  const double inverse = 1.0 / std::abs(aTouchdown.wTakeOff);
+  return {aTouchdown.cell, aWDetector * inverse, inverse};
+}
+
 void tFootprintSums::addArrival(const tParticle& aParticle) {
-  add(aParticle.fTargetPosGrid, std::abs(aParticle.fWDetector / aParticle.fWEmitter),
-      1.0 / std::abs(aParticle.fWEmitter));
+  add(contributionOf(aParticle));
 }
 
 void tFootprintSums::addTouchdown(const tTouchdown& aTouchdown, double aWDetector) {
-  const double inverse = 1.0 / std::abs(aTouchdown.wTakeOff);
-  add(aTouchdown.cell, aWDetector * inverse, inverse);
+  add(contributionOf(aTouchdown, aWDetector));
 }
 
-void tFootprintSums::add(const tPosGrid& aCell, double aFluxRatio, double aInverseTakeOff) {
-  SourceStrengthIJ(aCell.i, aCell.j, 0) += 1.0;
-  SourceStrengthIJK(aCell.i, aCell.j, aCell.k) += 1.0;
-  ratioDetEmitterIJ(aCell.i, aCell.j, 0) += aFluxRatio;
-  ratioDetEmitterIJK(aCell.i, aCell.j, aCell.k) += aFluxRatio;
-  ddw_EmitterIJ(aCell.i, aCell.j, 0) += aInverseTakeOff;
-  ddw_EmitterIJK(aCell.i, aCell.j, aCell.k) += aInverseTakeOff;
+void tFootprintSums::add(const tContribution& aContribution) {
+  const tPosGrid& cell = aContribution.cell;
+  SourceStrengthIJ(cell.i, cell.j, 0) += 1.0;
+  SourceStrengthIJK(cell.i, cell.j, cell.k) += 1.0;
+  ratioDetEmitterIJ(cell.i, cell.j, 0) += aContribution.fluxRatio;
+  ratioDetEmitterIJK(cell.i, cell.j, cell.k) += aContribution.fluxRatio;
+  ddw_EmitterIJ(cell.i, cell.j, 0) += aContribution.inverseTakeOff;
+  ddw_EmitterIJK(cell.i, cell.j, cell.k) += aContribution.inverseTakeOff;
 }
 
 // Cells no particle has reached keep their footprint of 0 without being written: their counts

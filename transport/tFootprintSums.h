@@ -20,6 +20,19 @@ namespace drovelin {
 // a particle's first arrival only; the reflecting one keeps the sign of wDetector (an upward and
 // a downward visit to the sensor cancel) and counts every touchdown.
 struct tFootprintSums {
+  // What one arrival or touchdown adds to the sums of its cell and column. Computed apart from
+  // the adding so that a process can compute its arrivals' share and another, which holds the
+  // sums, add them in release order: the same bits as adding them where they happened.
+  struct tContribution {
+    tPosGrid cell{};
+    double fluxRatio = 0.0;
+    double inverseTakeOff = 0.0;
+  };
+  // Of an arrived particle (specified estimator) and of a touchdown of a particle whose detector
+  // velocity is aWDetector (reflecting estimator).
+  static tContribution contributionOf(const tParticle& aParticle);
+  static tContribution contributionOf(const tTouchdown& aTouchdown, double aWDetector);
+
   tFootprintSums() = default;
   tFootprintSums(std::int32_t aGridsI, std::int32_t aGridsJ, std::int32_t aGridsK);
 
@@ -30,6 +43,7 @@ struct tFootprintSums {
   // Adds one touchdown of a particle whose detector velocity is aWDetector (reflecting
   // estimator).
   void addTouchdown(const tTouchdown& aTouchdown, double aWDetector);
+  void add(const tContribution& aContribution);
   // The footprints from the sums, with Ne = aParticlesReleased; the current positions start
   // again from 0. With no particle released nothing changes.
   void normalise(std::int64_t aParticlesReleased);
@@ -50,7 +64,6 @@ struct tFootprintSums {
 
  private:
   std::array<t3DArrayDouble*, 11> arrays();
-  void add(const tPosGrid& aCell, double aFluxRatio, double aInverseTakeOff);
 };
 
 }  // namespace drovelin

@@ -96,6 +96,7 @@ class CliProcess {
   }
 
   void interrupt() const { kill(fPid, SIGINT); }
+  pid_t pid() const { return fPid; }
 
   // Reads the rest of standard output and waits for the end.
   CliResult finish() {

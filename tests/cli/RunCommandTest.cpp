@@ -18,6 +18,7 @@
 #include <pugixml.hpp>
 
 #include "cli/CliProcess.h"
+#include "cli/SmallFlatProject.h"
 #include "modeldata/u_ZDXFile.h"
 #include "project/u_tTRAFile.h"
 #include "support/ScratchDir.h"
@@ -32,8 +33,12 @@ using test::runCli;
 using test::splitLines;
 using Lines = std::vector<std::string>;
 
-constexpr int kParticles = 4000;
-constexpr int kGridsI = 10, kGridsJ = 8, kGridsK = 5;
+using test::kGridsI;
+using test::kGridsJ;
+using test::kGridsK;
+using test::kParticles;
+using test::kSmallRun;
+using test::makeProject;
 
 const char* const kListHeader =
     "ParticleNr;OriginI;OriginJ;OriginK;OriginX;OriginY;OriginZ;TravelDistance[m];"
@@ -73,35 +78,6 @@ std::vector<std::string> fields(const std::string& aLine) {
   result.push_back(aLine.substr(start));
   return result;
 }
-
-// A small flat model whose ground emits everywhere, with a project for a two-interval run, in
-// its own folder; each run writes into <folder>/model/trajectory.
-CliResult makeProject(const fs::path& aFolder, const std::vector<std::string>& aNewOptions) {
-  fs::create_directories(aFolder);
-  const CliResult model =
-      runCli(aFolder, {"make-model", (aFolder / "model/atm/Flat.ZDX").string(), "--preset", "flat",
-                       "--nx", std::to_string(kGridsI), "--ny", std::to_string(kGridsJ), "--nz",
-                       std::to_string(kGridsK)});
-  EXPECT_EQ(model.exitCode, 0) << model.err;
-  std::vector<std::string> args = {"new", (aFolder / "model/atm/Flat.ZDX").string(), "-o",
-                                   (aFolder / "proj").string()};
-  args.insert(args.end(), aNewOptions.begin(), aNewOptions.end());
-  return runCli(aFolder, args);
-}
-
-const std::vector<std::string> kSmallRun = {"--particles",
-                                            std::to_string(kParticles),
-                                            "--interval",
-                                            "5",
-                                            "--duration",
-                                            "10",
-                                            "--box",
-                                            "14",
-                                            "16",
-                                            "6",
-                                            "10",
-                                            "3",
-                                            "5"};
 
 class CliRun : public testing::Test {
  protected:

@@ -55,7 +55,7 @@ TEST_P(FileNames, ForeseenBeforeTheRunAreThoseItWrites) {
   test::RunModel model = threeIntervalModel();
   const Names foreseen = namesForeseen(model.header(), 600, 1800);
   tRunMonitor monitor;
-  tSimulationLoop loop(model.manager(), &model.channel, &monitor);
+  tSimulationLoop loop(model.manager(), &model.channel, nullptr, &monitor);
   loop.startCalculation_batch(600, 1800, true);
 
   EXPECT_EQ(foreseen, model.outputFiles());
@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
 // first write, not added to; within the run the passes of an interval still share it.
 TEST(RunFileNames, ARunsListReplacesAnEarlierRunsListOfTheSameName) {
   test::RunModel model = threeIntervalModel();
-  const std::string list = tRunFileNames::particleList(
-      "canyon", tSimulationLoop::batchStartTime(model.header()));
+  const std::string list =
+      tRunFileNames::particleList("canyon", tSimulationLoop::batchStartTime(model.header()));
   const std::string earlierRecord = "0;1;1;1;an earlier run's record";
   std::ofstream(model.outputDir() / list) << tParticleListFile::kHeaderLine << "\r\n"
                                           << earlierRecord << "\r\n";
@@ -92,8 +92,7 @@ TEST(RunFileNames, ARunsListReplacesAnEarlierRunsListOfTheSameName) {
   const std::vector<std::string> lines = model.lines(list);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), earlierRecord), 0);
   // Two passes of five particles, each with its header line and its arrivals.
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(tParticleListFile::kHeaderLine)),
-            2);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(tParticleListFile::kHeaderLine)), 2);
   EXPECT_EQ(lines.size(), 2u + 10u);
 }
 

@@ -53,6 +53,8 @@ TEST(RunSettings, TheOneCheckNamesTheFirstSettingARunCannotUse) {
        "The simulation duration cannot be negative (-1 s)"},
       {"no particles", [](tRunSettings& s) { s.particleCount = 0; },
        "A run needs at least 1 particle (0 requested)"},
+      {"empty passes", [](tRunSettings& s) { s.particlesPerPass = 0; },
+       "A pass must release at least 1 particle (0 requested)"},
       {"negative threads", [](tRunSettings& s) { s.threads = -2; },
        "The number of threads cannot be negative (-2)"},
       {"inverted along x", [](tRunSettings& s) { s.detector.xMin = 63; },

@@ -329,5 +329,16 @@ TEST(SimulationRun, ASecondRunReplacesTheFirstsFilesSaysSoAndListsWhatItWrote) {
   EXPECT_EQ(written, names);
 }
 
+TEST(SimulationRun, WritesIntoTheFolderTheSettingsName) {
+  ScratchDir dir;
+  tRunSettings settings = smallRun(dir);
+  settings.outputFolder = dir.path("runs/first");
+  test::RecordingChannel channel;
+  tSimulationRun run(channel);
+  run.Execute(settings);
+  EXPECT_TRUE(fs::exists(dir.path("runs/first/logFile.log")));
+  EXPECT_FALSE(fs::exists(dir.path("model/trajectory")));
+}
+
 }  // namespace
 }  // namespace drovelin

@@ -251,9 +251,9 @@ void writeProfiles(const std::string& aName, const CellFootprint& aBackward,
 // How closely backward and forward agree. Above the roofs the backward footprint puts more
 // weight farther upwind than the forward one: its 50 and 80 % distances come out 6 to 13 % longer
 // and its total up to 8 % larger, with any time step and seed, although particles at rest stay
-// well mixed around the same buildings (CanyonWellMixedTest). It comes with the mean wind, which
-// steps from calm to 0.7 m/s between two layers here. Until that is understood the comparison
-// above the roofs allows for it; docs/method.md describes it.
+// well mixed around the same buildings (CanyonWellMixedTest), so it comes with the mean wind.
+// Until that is understood the comparison above the roofs allows for it; docs/method.md
+// describes it.
 struct Tolerance {
   double total;
   double distance;

@@ -1,0 +1,135 @@
+#include "cli/ClimatologyCommand.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "cli/CommandError.h"
+#include "cli/FootprintPairContent.h"
+#include "cli/TextOutputFile.h"
+#include "output/tFootprintClimatology.h"
+#include "output/tFootprintNetCdf.h"
+#include "output/tIntervalFiles.h"
+#include "platform/AsciiCase.h"
+#include "platform/Numbers.h"
+#include "run/tBatchJobs.h"
+
+namespace drovelin::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ClimatologyOptions {
+  std::string netCdfFile;
+  std::vector<std::string> runOutputs;
+  std::optional<std::string> jobsFile;
+};
+
+// The footprints of a text output, per column only; the particles released come from the run
+// log through the interval's footprint pair when it lies beside the text output.
+tFootprintNetCdfContent textOutputFootprints(const std::string& aTextOutput) {
+  const PlacedTextOutput text = loadPlacedTextOutput(aTextOutput);
+  const tTraOutFile& output = text.output;
+  tFootprintNetCdfContent footprints;
+  footprints.dx = output.fdx;
+  footprints.dy = output.fdy;
+  footprints.dz = output.fdz;
+  footprints.fluxFootprintColumns = findField(output, "flxFootprint").fData;
+  footprints.concentrationFootprintColumns = findField(output, "conFootprint").fData;
+  footprints.sourceLocationColumns = findField(output, "srcLocation").fData;
+  footprints.detector = output.fDetector;
+  footprints.modelTime = output.fSimTime;
+  footprints.placement = text.placement;
+  const std::optional<tIntervalFiles> files = tIntervalFiles::ofTextOutput(aTextOutput);
+  if (files && !files->footprintHeader.empty()) {
+    footprints.particlesReleased =
+        footprintPairContent(files->footprintHeader.string()).particlesReleased;
+  }
+  return footprints;
+}
+
+// A footprint model data pair brings its cells too.
+tFootprintNetCdfContent footprintsOf(const std::string& aFile) {
+  return platform::equalsIgnoreCase(fs::path(aFile).extension().string(), ".ZDX")
+             ? footprintPairContent(aFile)
+             : textOutputFootprints(aFile);
+}
+
+double weightOf(const std::string& aFile, const std::optional<tBatchJobs>& aJobs,
+                const std::string& aJobsFile) {
+  if (!aJobs) return 1.0;
+  const tBatchJob* job = aJobs->jobWritingTo(aFile);
+  if (job == nullptr) {
+    throw CommandError(aFile + " is not an output of a run of " + aJobsFile +
+                       ": its folder is none of the runs' output folders");
+  }
+  return job->weight;
+}
+
+std::string statisticsLine(const tFootprintNetCdfContent::tFieldStatistics& aField) {
+  std::string line = aField.variable + ":";
+  if (aField.statistics.empty()) return line + " empty";
+  line += " total " + platform::formatGeneral(aField.statistics.total);
+  for (const tSourceAreas::tLevel& level : aField.statistics.sourceAreas) {
+    if (level.percent != 50 && level.percent != 80) continue;
+    line += fmt::format(", {} % source area {} m2 in {} cells", level.percent,
+                        platform::formatGeneral(level.area), level.cells);
+  }
+  if (aField.statistics.peakDistance) {
+    line += ", peak " + platform::formatGeneral(*aField.statistics.peakDistance) + " m upwind";
+  }
+  return line;
+}
+
+void runClimatology(const ClimatologyOptions& options) {
+  std::optional<tBatchJobs> jobs;
+  if (options.jobsFile) jobs = tBatchJobs::read(*options.jobsFile);
+  std::vector<tClimatologyRun> runs;
+  std::string weights;
+  for (const std::string& file : options.runOutputs) {
+    runs.push_back({.file = file,
+                    .footprints = footprintsOf(file),
+                    .weight = weightOf(file, jobs, options.jobsFile.value_or(""))});
+    weights += (weights.empty() ? "" : ", ") + platform::formatGeneral(runs.back().weight);
+  }
+  tFootprintNetCdfContent content;
+  try {
+    content = footprintClimatology(runs);
+  } catch (const std::invalid_argument& error) {
+    throw CommandError(error.what());
+  }
+  content.history = fmt::format(
+      "weighted mean of the footprints of {} runs (weights {}{}) by drovelin-cli climatology",
+      runs.size(), weights, options.jobsFile ? " from " + *options.jobsFile : std::string());
+  writeFootprintNetCdf(content, options.netCdfFile);
+  std::cout << options.netCdfFile << ": mean of " << runs.size() << " runs, weights " << weights
+            << '\n';
+  for (const auto& field : content.statistics) std::cout << statisticsLine(field) << '\n';
+}
+
+}  // namespace
+
+void addClimatologyCommand(CLI::App& app) {
+  auto options = std::make_shared<ClimatologyOptions>();
+  CLI::App* command = app.add_subcommand(
+      "climatology",
+      "Average the flux and concentration footprints of runs on one grid, weighted by the jobs "
+      "file's column weight when given, into a NetCDF file with their source-area statistics");
+  command->add_option("OUT", options->netCdfFile, "NetCDF file to write, OUT.nc")->required();
+  command
+      ->add_option("RUN_OUTPUTS", options->runOutputs,
+                   "text outputs (*_packed.xml) or footprint model data headers (VirtPart_*.ZDX) "
+                   "of the runs, one per run")
+      ->required();
+  command->add_option("--jobs", options->jobsFile,
+                      "the jobs file whose runs wrote the outputs; its column weight weights them");
+  command->callback([options] { runClimatology(*options); });
+}
+
+}  // namespace drovelin::cli

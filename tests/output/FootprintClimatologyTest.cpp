@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "output/tFootprintClimatology.h"
+
+namespace drovelin {
+namespace {
+
+// A run on 2 x 1 x 1 cells of 2 m x 3 m x 1 m, its fields given per column, its one level
+// holding the same values per cell.
+tClimatologyRun runOf(const std::string& aFile, double aWeight, const t2dAr& aFlux,
+                      const t2dAr& aConcentration, const t2dAr& aSources) {
+  tClimatologyRun run{.file = aFile, .weight = aWeight};
+  tFootprintNetCdfContent& footprints = run.footprints;
+  footprints.dx = {2, 2};
+  footprints.dy = {3};
+  footprints.dz = {1};
+  footprints.fluxFootprintColumns = aFlux;
+  footprints.concentrationFootprintColumns = aConcentration;
+  footprints.sourceLocationColumns = aSources;
+  footprints.detector = {3, 4, 1, 2, 0, 1};
+  footprints.particlesReleased = 100;
+  const auto cellsOf = [](const t2dAr& aColumns) {
+    t3DArrayDouble cells(2, 1, 1);
+    for (int i = 0; i < 2; ++i) cells(i, 0, 0) = aColumns[i][0];
+    return cells;
+  };
+  footprints.fluxFootprintCells = cellsOf(aFlux);
+  footprints.concentrationFootprintCells = cellsOf(aConcentration);
+  footprints.sourceLocationCells = cellsOf(aSources);
+  return run;
+}
+
+std::vector<tClimatologyRun> twoRuns() {
+  std::vector<tClimatologyRun> runs = {
+      runOf("a/first.ZDX", 1, {{0.25}, {0.5}}, {{4}, {8}}, {{2}, {6}}),
+      runOf("b/second.ZDX", 3, {{0.5}, {0.0}}, {{2}, {0}}, {{4}, {0}})};
+  runs[0].footprints.modelTime = "2015-06-23 13:00:00";
+  runs[1].footprints.modelTime = "2015-06-23 14:00:00";
+  return runs;
+}
+
+TEST(FootprintClimatology, EveryFieldIsTheWeightedMeanOfTheRuns) {
+  const tFootprintNetCdfContent mean = footprintClimatology(twoRuns());
+
+  // (1 * first + 3 * second) / 4, cell by cell; the values are exact in binary.
+  EXPECT_EQ(mean.fluxFootprintColumns, (t2dAr{{0.4375}, {0.125}}));
+  EXPECT_EQ(mean.concentrationFootprintColumns, (t2dAr{{2.5}, {2}}));
+  EXPECT_EQ(mean.sourceLocationColumns, (t2dAr{{3.5}, {1.5}}));
+  ASSERT_EQ(mean.fluxFootprintCells.size(), 2u);
+  EXPECT_DOUBLE_EQ(mean.fluxFootprintCells(0, 0, 0), 0.4375);
+  EXPECT_DOUBLE_EQ(mean.fluxFootprintCells(1, 0, 0), 0.125);
+  EXPECT_DOUBLE_EQ(mean.concentrationFootprintCells(0, 0, 0), 2.5);
+  EXPECT_DOUBLE_EQ(mean.sourceLocationCells(1, 0, 0), 1.5);
+
+  EXPECT_EQ(mean.particlesReleased, 200);
+  EXPECT_EQ(mean.particlesArrived, 8 + 4);
+  EXPECT_EQ(mean.modelTime, "2015-06-23 13:00:00 to 2015-06-23 14:00:00");
+  ASSERT_EQ(mean.statistics.size(), 2u);
+  EXPECT_EQ(mean.statistics[0].variable, "flux_footprint");
+  EXPECT_DOUBLE_EQ(mean.statistics[0].statistics.total, 0.5625);
+  EXPECT_EQ(mean.statistics[1].variable, "concentration_footprint");
+  EXPECT_DOUBLE_EQ(mean.statistics[1].statistics.total, 4.5);
+}
+
+TEST(FootprintClimatology, CellsAreAveragedOnlyWhenEveryRunHasThem) {
+  std::vector<tClimatologyRun> runs = twoRuns();
+  tFootprintNetCdfContent& columnsOnly = runs[1].footprints;
+  columnsOnly.fluxFootprintCells = {};
+  columnsOnly.concentrationFootprintCells = {};
+  columnsOnly.sourceLocationCells = {};
+  columnsOnly.dz = {1, 1};  // the levels of a run without cells do not matter
+
+  const tFootprintNetCdfContent mean = footprintClimatology(runs);
+  EXPECT_EQ(mean.fluxFootprintColumns, (t2dAr{{0.4375}, {0.125}}));
+  EXPECT_EQ(mean.fluxFootprintCells.size(), 0u);
+  EXPECT_EQ(mean.sourceLocationCells.size(), 0u);
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(std::vector<tClimatologyRun>&)> change;
+  std::string message;
+};
+
+void PrintTo(const RefusalCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
+
+class FootprintClimatologyRefusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(FootprintClimatologyRefusals, NameWhatCannotBeAveraged) {
+  std::vector<tClimatologyRun> runs = twoRuns();
+  GetParam().change(runs);
+  try {
+    footprintClimatology(runs);
+    FAIL() << "no error";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_EQ(std::string(error.what()), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FootprintClimatologyRefusals,
+    testing::Values(RefusalCase{"MoreColumns",
+                                [](auto& aRuns) {
+                                  aRuns[1] = runOf("b/second.ZDX", 3, {{0}, {0}, {0}},
+                                                   {{0}, {0}, {0}}, {{0}, {0}, {0}});
+                                  aRuns[1].footprints.dx = {2, 2, 2};
+                                },
+                                "the runs lie on different grids: a/first.ZDX has 2 x 1 x 1 cells, "
+                                "b/second.ZDX has 3 x 1 x 1 cells"},
+                    RefusalCase{"OtherWidths",
+                                [](auto& aRuns) {
+                                  aRuns[1].footprints.dx = {2, 4};
+                                },
+                                "the runs lie on different grids: a/first.ZDX has 2 x 1 x 1 cells, "
+                                "b/second.ZDX has 2 x 1 x 1 cells of other widths"},
+                    RefusalCase{"OtherLevelsWithCells",
+                                [](auto& aRuns) { aRuns[1].footprints.dz = {2}; },
+                                "the runs lie on different grids: a/first.ZDX has 2 x 1 x 1 cells, "
+                                "b/second.ZDX has 2 x 1 x 1 cells of other widths"},
+                    RefusalCase{"NoWeight",
+                                [](auto& aRuns) {
+                                  for (tClimatologyRun& run : aRuns) run.weight = 0;
+                                },
+                                "the weights of the runs add up to 0: there is nothing to average"},
+                    RefusalCase{"NoRun", [](auto& aRuns) { aRuns.clear(); },
+                                "a climatology needs at least one run"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace drovelin
