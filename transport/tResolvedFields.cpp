@@ -194,8 +194,8 @@ void tResolvedFields::storeValues(const tFieldValues& aValues) {
 
 // Cells are visited in the values file's order, so the first cell named is the file's first.
 void tResolvedFields::raiseDamagedFreeAirValues() {
-  tRaisedFieldValues tke{kTKEVariable, kTKEFloor};
-  tRaisedFieldValues dissipation{kDissipationVariable, kDissipationFloor};
+  tRaisedFieldValues tke{kTKEVariable, kTKEFloor, 0, {}};
+  tRaisedFieldValues dissipation{kDissipationVariable, kDissipationFloor, 0, {}};
   const auto raise = [](float& aValue, bool aDamaged, tRaisedFieldValues& aRaised,
                         const tPosGrid& aCell) {
     if (!aDamaged) return;
