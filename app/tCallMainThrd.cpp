@@ -69,7 +69,7 @@ void tCallMainThrd::EnableProgess() {
 
 void tCallMainThrd::finishBeforeClosing() {
   if (!isRunning()) return;
-  fStopRequested.store(true);
+  requestStop();
   while (!wait(QDeadlineTimer(20))) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }

@@ -42,8 +42,10 @@ class tCallMainThrd final : public QThread, public tMessageChannel {
   void updateGUI_Progress(std::int32_t aPosition);
   void EnableProgess();
 
-  // Asks a running body to stop at its next opportunity and waits for its end, keeping the
-  // window thread's events flowing so that the messages it still writes can be delivered.
+  // Asks a running body to stop at its next opportunity.
+  void requestStop() { fStopRequested.store(true); }
+  // Asks a running body to stop and waits for its end, keeping the window thread's events
+  // flowing so that the messages it still writes can be delivered.
   void finishBeforeClosing();
 
   // Known once the body has begun; read after the end.

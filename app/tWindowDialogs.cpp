@@ -30,8 +30,9 @@ QString tFileFilter::toDialogFilter() const {
 }
 
 std::optional<QString> tQtDialogs::openFile(QWidget* aParent, const QString& aTitle,
-                                            const QList<tFileFilter>& aFilters) {
-  return chosen(QFileDialog::getOpenFileName(aParent, aTitle, QString(), dialogFilters(aFilters)));
+                                            const QList<tFileFilter>& aFilters,
+                                            const QString& aFolder) {
+  return chosen(QFileDialog::getOpenFileName(aParent, aTitle, aFolder, dialogFilters(aFilters)));
 }
 
 std::optional<tChosenFile> tQtDialogs::saveFile(QWidget* aParent, const QString& aTitle,
@@ -84,6 +85,10 @@ void tQtDialogs::information(QWidget* aParent, const QString& aText) {
 
 void tQtDialogs::error(QWidget* aParent, const QString& aText) {
   QMessageBox::critical(aParent, QApplication::applicationName(), aText);
+}
+
+bool tQtDialogs::question(QWidget* aParent, const QString& aText) {
+  return QMessageBox::question(aParent, QApplication::applicationName(), aText) == QMessageBox::Yes;
 }
 
 }  // namespace drovelin

@@ -31,9 +31,10 @@ class tWindowDialogs {
  public:
   virtual ~tWindowDialogs() = default;
 
-  // Each returns nothing when the user cancels.
+  // Each returns nothing when the user cancels. An open dialog starts in aFolder when given.
   virtual std::optional<QString> openFile(QWidget* aParent, const QString& aTitle,
-                                          const QList<tFileFilter>& aFilters) = 0;
+                                          const QList<tFileFilter>& aFilters,
+                                          const QString& aFolder = QString()) = 0;
   virtual std::optional<tChosenFile> saveFile(QWidget* aParent, const QString& aTitle,
                                               const QList<tFileFilter>& aFilters) = 0;
   virtual std::optional<QString> existingFolder(QWidget* aParent, const QString& aTitle) = 0;
@@ -44,19 +45,23 @@ class tWindowDialogs {
   // A modal message with an OK button.
   virtual void information(QWidget* aParent, const QString& aText) = 0;
   virtual void error(QWidget* aParent, const QString& aText) = 0;
+  // A modal question; true for yes.
+  virtual bool question(QWidget* aParent, const QString& aText) = 0;
 };
 
 // The toolkit's own dialogs and message boxes.
 class tQtDialogs final : public tWindowDialogs {
  public:
   std::optional<QString> openFile(QWidget* aParent, const QString& aTitle,
-                                  const QList<tFileFilter>& aFilters) override;
+                                  const QList<tFileFilter>& aFilters,
+                                  const QString& aFolder) override;
   std::optional<tChosenFile> saveFile(QWidget* aParent, const QString& aTitle,
                                       const QList<tFileFilter>& aFilters) override;
   std::optional<QString> existingFolder(QWidget* aParent, const QString& aTitle) override;
   std::optional<QSize> imageSize(QWidget* aParent, const QString& aTitle, QSize aProposed) override;
   void information(QWidget* aParent, const QString& aText) override;
   void error(QWidget* aParent, const QString& aText) override;
+  bool question(QWidget* aParent, const QString& aText) override;
 };
 
 // Runs aWork and shows what went wrong in an error box instead of letting it escape into the

@@ -308,21 +308,36 @@ void TgraphFrm::updateGUI() {
 }
 
 void TgraphFrm::a_openExecute() {
-  const auto fileName = fDialogs.openFile(this, a_open->text(), kOutputFilters);
-  if (!fileName) return;
+  const auto fileName = fDialogs.openFile(this, a_open->text(), kOutputFilters, fOutputFolder);
+  if (!fileName || !loadTextOutput(*fileName)) return;
+  fDialogs.information(this, QStringLiteral("Data loaded!"));
+}
+
+void TgraphFrm::openTextOutput(const QString& aFileName) {
+  if (!loadTextOutput(aFileName)) return;
+  const auto& fields = fTraOutFile.fOutList;
+  const auto flux = std::find_if(fields.begin(), fields.end(), [](const tOut2D& aField) {
+    return aField.fName == "flxFootprint";
+  });
+  cb_outputs->setCurrentIndex(flux != fields.end() ? static_cast<int>(flux - fields.begin()) : 0);
+  cb_axis->setCurrentIndex(IntegrateOverZ);
+  a_redrawExecute();
+}
+
+bool TgraphFrm::loadTextOutput(const QString& aFileName) {
   // Loaded into a copy first: a file that fails to load leaves the window and the object with
   // the previous file, so the list always describes what a redraw or export works on.
   tTraOutFile loaded = fTraOutFile;
   loaded.Clear();
   try {
-    loaded.LoadFromFile(fileName->toStdString());
+    loaded.LoadFromFile(aFileName.toStdString());
   } catch (const std::exception& error) {
     fDialogs.error(this, QString::fromStdString(error.what()));
-    return;
+    return false;
   }
   fTraOutFile = std::move(loaded);
   updateGUI();
-  fDialogs.information(this, QStringLiteral("Data loaded!"));
+  return true;
 }
 
 void TgraphFrm::clearSeries() {

@@ -51,6 +51,12 @@ class TgraphFrm final : public QMainWindow {
   explicit TgraphFrm(tWindowDialogs& aDialogs, QWidget* aParent = nullptr);
 
   void a_openExecute();
+  // Opens a text output without asking, as "Show Outputs" does after a run: the flux footprint,
+  // or else the first field, drawn as a map. A file that cannot be loaded is named in an error
+  // box and leaves the window as it was.
+  void openTextOutput(const QString& aFileName);
+  // Where the dialog of "Open Drovelin output" starts.
+  void setOutputFolder(const QString& aFolder) { fOutputFolder = aFolder; }
   void a_saveExecute();
   void a_redrawExecute();
   void a_ExportCSVExecute();
@@ -85,6 +91,8 @@ class TgraphFrm final : public QMainWindow {
   QWidget* createLeftPanel();
   QChartView* createChart();
   void updateActionStates();
+  // Loads aFileName in place of the text output shown; false, with an error box, when it cannot.
+  bool loadTextOutput(const QString& aFileName);
   void clearSeries();
   void drawProfile(const tOut2D& aField, tIntegrationAxis aAxis);
   void drawSensorProfile(const tOut2D& aField);
@@ -97,6 +105,7 @@ class TgraphFrm final : public QMainWindow {
   void fitAxesToMap();
 
   tWindowDialogs& fDialogs;
+  QString fOutputFolder;
   tTraOutFile fTraOutFile;
   std::vector<tProfilePoint> fIntegratedProfile;
   QRectF fMapExtent;  // metres covered by the grid of the map shown; empty without a map

@@ -11,8 +11,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
+#include <cmath>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include "app/tCallMainThrd.h"
@@ -23,7 +28,9 @@
 #include "app/tWindowParts.h"
 #include "app/u_tGraph.h"
 #include "modeldata/u_ZDXFile.h"
+#include "platform/Numbers.h"
 #include "run/tNewProject.h"
+#include "run/tOutputFolder.h"
 #include "run/tRunErrorBlock.h"
 #include "run/tSimulationRun.h"
 #include "transport/tGridGeometry.h"
@@ -47,28 +54,34 @@ const QList<tFileFilter> kOpenProjectFilters = {
 const QList<tFileFilter> kSaveProjectFilters = {
     {QStringLiteral("Trajectory Input File"), {QStringLiteral("*.tra")}}};
 
-QDoubleSpinBox* detectorSpinEdit(const char* aName, QWidget* aParent) {
-  auto* edit = new QDoubleSpinBox(aParent);
-  edit->setObjectName(QString::fromLatin1(aName));
-  edit->setDecimals(kDetectorDecimals);
-  edit->setRange(0.0, 1.0);
-  edit->setSingleStep(0.1);
-  edit->setValue(0.0);
-  edit->setAlignment(Qt::AlignRight);
-  return edit;
+constexpr auto kProgressRefresh = std::chrono::milliseconds(250);
+constexpr int kCorrectionShownMs = 10000;
+
+const QString kMetres = QStringLiteral(" m");
+const QString kSeconds = QStringLiteral(" s");
+
+QString pathText(const std::filesystem::path& aPath) {
+  return QString::fromStdString(aPath.string());
 }
 
-QSpinBox* countSpinEdit(const char* aName, int aMinimum, int aValue, QWidget* aParent) {
-  auto* edit = new QSpinBox(aParent);
-  edit->setObjectName(QString::fromLatin1(aName));
-  edit->setRange(aMinimum, kSpinLimit);
-  edit->setValue(aValue);
-  edit->setGroupSeparatorShown(true);
-  edit->setAlignment(Qt::AlignRight);
-  return edit;
+QString metresText(double aValue) {
+  return QString::fromStdString(platform::formatGeneral(aValue));
 }
 
 }  // namespace
+
+template <typename Edit>
+Edit* TmainFrm::rangeSpinEdit(const QString& aName, const QString& aCaption, QWidget* aParent) {
+  auto* edit = new Edit(aParent);
+  edit->setObjectName(aName);
+  edit->setAlignment(Qt::AlignRight);
+  edit->onCorrected([this, edit, aCaption](const QString& aTyped, const QString& aCorrected) {
+    statusBar()->showMessage(QStringLiteral("%1: %2 lies outside the range %3; set to %4.")
+                                 .arg(aCaption, aTyped, edit->toolTip(), aCorrected),
+                             kCorrectionShownMs);
+  });
+  return edit;
+}
 
 TmainFrm::TmainFrm(tWindowDialogs& aDialogs, TgraphFrm& aGraphFrm, QWidget* aParent)
     : QMainWindow(aParent), fDialogs(aDialogs), fGraphFrm(aGraphFrm) {
@@ -82,6 +95,12 @@ TmainFrm::TmainFrm(tWindowDialogs& aDialogs, TgraphFrm& aGraphFrm, QWidget* aPar
   pager->addPage(QStringLiteral("Outputs"), {{a_showGraph}});
   setMenuWidget(pager);
   setCentralWidget(createCentre());
+  fRunStatus = new QLabel(this);
+  fRunStatus->setObjectName(QStringLiteral("l_runStatus"));
+  statusBar()->addWidget(fRunStatus, 1);
+  statusBar()->addPermanentWidget(smoothPg_esti);
+  fProgressTimer = new QTimer(this);
+  connect(fProgressTimer, &QTimer::timeout, this, &TmainFrm::showRunProgress);
   resize(kClientWidth, kClientHeight);
   FormCreate();
 }
@@ -112,19 +131,33 @@ QWidget* TmainFrm::createDetectorBox() {
       new QGroupBox(QStringLiteral("Start Location of Particles / Detector Range [Meters]"));
   box->setObjectName(QStringLiteral("GroupBox1"));
   auto* grid = new QGridLayout(box);
-  const auto addRow = [&](int aRow, const char* aAxis, QDoubleSpinBox*& aMin,
-                          QDoubleSpinBox*& aMax) {
+  const auto detectorEdit = [&](const QString& aName, const QString& aCaption) {
+    auto* edit = rangeSpinEdit<tDecimalSpinEdit>(aName, aCaption, box);
+    edit->setDecimals(kDetectorDecimals);
+    edit->setShownRange(0.0, 1.0, kMetres);
+    edit->setSingleStep(0.1);
+    edit->setValue(0.0);
+    return edit;
+  };
+  const auto addRow = [&](int aRow, const char* aAxis, tDecimalSpinEdit*& aMin,
+                          tDecimalSpinEdit*& aMax) {
     const QString axis = QString::fromLatin1(aAxis);
-    aMin = detectorSpinEdit(qPrintable(QStringLiteral("sp_%1Min").arg(axis)), box);
-    aMax = detectorSpinEdit(qPrintable(QStringLiteral("sp_%1Max").arg(axis)), box);
-    grid->addWidget(new QLabel(QStringLiteral("%1Min limit:").arg(axis), box), aRow, 0);
+    const QString minCaption = QStringLiteral("%1Min limit").arg(axis);
+    const QString maxCaption = QStringLiteral("%1Max limit").arg(axis);
+    aMin = detectorEdit(QStringLiteral("sp_%1Min").arg(axis), minCaption);
+    aMax = detectorEdit(QStringLiteral("sp_%1Max").arg(axis), maxCaption);
+    grid->addWidget(new QLabel(minCaption + QLatin1Char(':'), box), aRow, 0);
     grid->addWidget(aMin, aRow, 1);
-    grid->addWidget(new QLabel(QStringLiteral("%1Max limit:").arg(axis), box), aRow, 2);
+    grid->addWidget(new QLabel(maxCaption + QLatin1Char(':'), box), aRow, 2);
     grid->addWidget(aMax, aRow, 3);
   };
   addRow(0, "x", sp_xMin, sp_xMax);
   addRow(1, "y", sp_yMin, sp_yMax);
   addRow(2, "z", sp_zMin, sp_zMax);
+  // The ranges the edits keep to, in sight rather than only in their tool tips.
+  fModelExtent = new QLabel(box);
+  fModelExtent->setObjectName(QStringLiteral("l_modelExtent"));
+  grid->addWidget(fModelExtent, 3, 0, 1, 4);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
   grid->setColumnMinimumWidth(2, 70);
@@ -135,16 +168,21 @@ QWidget* TmainFrm::createParticleBox() {
   auto* box = new QGroupBox(QStringLiteral("Particle Number and Output Settings"));
   box->setObjectName(QStringLiteral("GroupBox2"));
   auto* grid = new QGridLayout(box);
-  sp_output = countSpinEdit("sp_output", 0, 600, box);
-  sp_duration = countSpinEdit("sp_duration", 0, 1200, box);
-  sp_partCnt = countSpinEdit("sp_partCnt", kParticleMinimum, kParticleMinimum, box);
-  const auto addRow = [&](int aRow, const QString& aCaption, QSpinBox* aEdit) {
-    grid->addWidget(new QLabel(aCaption, box), aRow, 0);
-    grid->addWidget(aEdit, aRow, 1);
+  const auto addRow = [&](int aRow, const char* aName, const QString& aCaption, int aMinimum,
+                          int aValue, const QString& aUnit) {
+    auto* edit = rangeSpinEdit<tIntegerSpinEdit>(QString::fromLatin1(aName), aCaption, box);
+    edit->setGroupSeparatorShown(true);
+    edit->setShownRange(aMinimum, kSpinLimit, aUnit);
+    edit->setValue(aValue);
+    grid->addWidget(new QLabel(aCaption + QLatin1Char(':'), box), aRow, 0);
+    grid->addWidget(edit, aRow, 1);
+    return edit;
   };
-  addRow(0, QStringLiteral("Output Interval [s]:"), sp_output);
-  addRow(1, QStringLiteral("Simulation Duration [s]:"), sp_duration);
-  addRow(2, QStringLiteral("Number of Particles to be Traced:"), sp_partCnt);
+  sp_output = addRow(0, "sp_output", QStringLiteral("Output Interval [s]"), 0, 600, kSeconds);
+  sp_duration =
+      addRow(1, "sp_duration", QStringLiteral("Simulation Duration [s]"), 0, 1200, kSeconds);
+  sp_partCnt = addRow(2, "sp_partCnt", QStringLiteral("Number of Particles to be Traced"),
+                      kParticleMinimum, kParticleMinimum, QString());
   grid->setColumnStretch(1, 1);
   return box;
 }
@@ -167,10 +205,11 @@ QWidget* TmainFrm::createCentre() {
   connect(bt_start, &QPushButton::clicked, this, &TmainFrm::bt_startClick);
   column->addWidget(bt_start, 0, Qt::AlignLeft);
 
-  auto* outputLabel = new QLabel(QStringLiteral("Output Folder:"), centre);
-  outputLabel->setObjectName(QStringLiteral("Label2"));
+  Label2 = new QLabel(QStringLiteral("Output Folder:"), centre);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Label2->setTextInteractionFlags(Qt::TextSelectableByMouse);
   column->addSpacing(6);
-  column->addWidget(outputLabel);
+  column->addWidget(Label2);
   tasks = new tLogPanel(centre);
   tasks->setObjectName(QStringLiteral("tasks"));
   tasks->setMinimumSize(kLogWidth, kLogHeight);
@@ -184,7 +223,6 @@ QWidget* TmainFrm::createCentre() {
   smoothPg_esti->setRange(0, 100);
   smoothPg_esti->setFormat(QStringLiteral("%p%"));
   smoothPg_esti->setVisible(false);
-  column->addWidget(smoothPg_esti);
   return centre;
 }
 
@@ -198,9 +236,11 @@ void TmainFrm::FormCreate() {
 void TmainFrm::setDetectorLimits(const TZDXFile* aHeader) {
   if (aHeader == nullptr) return;
   const tPosMeter extent = tGridGeometry(*aHeader).extent();
-  for (QDoubleSpinBox* edit : {sp_xMin, sp_xMax}) edit->setRange(0.0, extent.x);
-  for (QDoubleSpinBox* edit : {sp_yMin, sp_yMax}) edit->setRange(0.0, extent.y);
-  for (QDoubleSpinBox* edit : {sp_zMin, sp_zMax}) edit->setRange(0.0, extent.z);
+  for (tDecimalSpinEdit* edit : {sp_xMin, sp_xMax}) edit->setShownRange(0.0, extent.x, kMetres);
+  for (tDecimalSpinEdit* edit : {sp_yMin, sp_yMax}) edit->setShownRange(0.0, extent.y, kMetres);
+  for (tDecimalSpinEdit* edit : {sp_zMin, sp_zMax}) edit->setShownRange(0.0, extent.z, kMetres);
+  fModelExtent->setText(QStringLiteral("The model spans x 0 to %1 m, y 0 to %2 m, z 0 to %3 m.")
+                            .arg(metresText(extent.x), metresText(extent.y), metresText(extent.z)));
 }
 
 bool TmainFrm::readModelHeader(const QString& aFileName, TZDXFile& aHeader) {
@@ -235,7 +275,13 @@ void TmainFrm::showProject(const tTRAFile& aProject) {
   sp_output->setValue(settings.outputInterval);
   sp_duration->setValue(settings.duration);
   Label1->setText(QString::fromStdString(settings.modelFile));
+  Label2->setText(QStringLiteral("Output Folder: ") + pathText(outputFolder()));
   bt_start->setEnabled(true);
+}
+
+std::filesystem::path TmainFrm::outputFolder() const {
+  if (fRun) return fRunFolder;
+  return tOutputFolder::of(runSettings());
 }
 
 void TmainFrm::a_CreateNewExecute() {
@@ -273,10 +319,20 @@ void TmainFrm::a_saveProjectExecute() {
   showingErrors(fDialogs, this, [&] { project.SaveToFile(chosen->fileName.toStdString()); });
 }
 
+// After a run, or during one once it has finished an interval, the results window opens on the
+// run's last text output; its file dialog starts in the output folder. The window is shown
+// first: showing it clears its chart.
 void TmainFrm::a_showGraphExecute() {
   fGraphFrm.show();
   fGraphFrm.raise();
   fGraphFrm.activateWindow();
+  if (!Label1->text().isEmpty()) fGraphFrm.setOutputFolder(pathText(outputFolder()));
+  const std::optional<std::filesystem::path> last =
+      fRun ? fRun->monitor().files.lastTextOutput() : std::nullopt;
+  if (last && *last != fTextOutputShown) {
+    fTextOutputShown = *last;
+    fGraphFrm.openTextOutput(pathText(*last));
+  }
 }
 
 tRunSettings TmainFrm::runSettings() const {
@@ -296,15 +352,32 @@ void TmainFrm::bt_startClick() {
   try {
     // Refused here, while the user can still change them, rather than as a failed run.
     tSimulationRun::checkSettings(settings);
-  } catch (const std::invalid_argument& error) {
+  } catch (const std::exception& error) {
     fDialogs.error(this, QString::fromStdString(error.what()));
     return;
   }
   for (QAction* action : {a_CreateNew, a_openTRAFile, a_saveProject}) action->setEnabled(false);
   bt_start->setEnabled(false);
-  fMainThrd->startRun(
-      [settings](tMessageChannel& aChannel) { tSimulationRun(aChannel).Execute(settings); });
+  const QString oneRun = QStringLiteral(
+      "A program start allows one run: start Drovelin again for another (\"Save Project\" first "
+      "keeps the settings).");
+  for (QAction* action : {a_CreateNew, a_openTRAFile}) action->setToolTip(oneRun);
+  bt_start->setToolTip(oneRun);
+
+  fRunFolder = tOutputFolder::of(settings);
+  fRun = std::make_unique<tSimulationRun>(*fMainThrd);
+  Label2->setText(QStringLiteral("Output Folder: ") + pathText(fRunFolder));
+  smoothPg_esti->setValue(0);
+  smoothPg_esti->setVisible(true);
+  fProgressTimer->start(kProgressRefresh);
+  fMainThrd->startRun([this, settings](tMessageChannel&) { fRun->Execute(settings); });
   a_saveProject->setEnabled(true);
+}
+
+void TmainFrm::showRunProgress() {
+  const tRunProgress progress = fRun->monitor().progress.now();
+  smoothPg_esti->setValue(static_cast<int>(std::lround(100.0 * progress.shareDone)));
+  fRunStatus->setText(QStringLiteral("Run: ") + QString::fromStdString(progress.text()));
 }
 
 void TmainFrm::Writeln(const std::string& aStr) {
@@ -312,19 +385,43 @@ void TmainFrm::Writeln(const std::string& aStr) {
 }
 
 void TmainFrm::ThreadTerminated() {
-  const std::exception_ptr error = fMainThrd->FatalException();
-  if (!error) return;
-  for (const std::string& line :
-       runErrorBlock(fMainThrd->errorContext(), tEscapedError::describe(error))) {
-    Writeln(line);
+  fProgressTimer->stop();
+  showRunProgress();
+  if (const std::exception_ptr error = fMainThrd->FatalException()) {
+    for (const std::string& line :
+         runErrorBlock(fMainThrd->errorContext(), tEscapedError::describe(error))) {
+      Writeln(line);
+    }
   }
+  Writeln("");
+  Writeln(
+      "A program start allows one run, so \"Start Tracing\", \"Create New Project\" and "
+      "\"Open Project\" stay off now. For another run, save the project if you changed it "
+      "(\"Save Project\"), close Drovelin and start it again. \"Show Outputs\" opens the "
+      "results of this run.");
+  if (fClosingAfterRun) close();
 }
 
+// A run under way is stopped only when the user agrees; the window then stays, showing the
+// run's last messages, until the run has stopped after its current pass with the outputs of
+// every completed interval written, and closes itself.
 void TmainFrm::closeEvent(QCloseEvent* aEvent) {
-  // A run still going is asked to stop at its next opportunity; the program ends with it.
-  hide();
+  if (fMainThrd->isRunning()) {
+    aEvent->ignore();
+    if (fClosingAfterRun) return;
+    if (!fDialogs.question(
+            this, QStringLiteral("A run is under way. Stop it and close Drovelin?\n\nThe run "
+                                 "stops after its current pass; the outputs of the intervals "
+                                 "it has completed are kept."))) {
+      return;
+    }
+    fClosingAfterRun = true;
+    fMainThrd->requestStop();
+    statusBar()->showMessage(
+        QStringLiteral("Stopping the run after its current pass; Drovelin closes then."));
+    return;
+  }
   fGraphFrm.close();
-  fMainThrd->finishBeforeClosing();
   QMainWindow::closeEvent(aEvent);
 }
 

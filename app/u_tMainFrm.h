@@ -1,18 +1,22 @@
 #pragma once
 
+#include <QDoubleSpinBox>
 #include <QMainWindow>
+#include <QSpinBox>
 #include <QString>
+#include <filesystem>
+#include <memory>
 #include <string>
 
+#include "app/tRangeSpinEdit.h"
 #include "project/u_tTRAFile.h"
 #include "run/tRunSettings.h"
 
 class QAction;
-class QDoubleSpinBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QSpinBox;
+class QTimer;
 
 namespace drovelin {
 
@@ -20,12 +24,17 @@ class TZDXFile;
 class TgraphFrm;
 class tCallMainThrd;
 class tLogPanel;
+class tSimulationRun;
 class tWindowDialogs;
+
+using tDecimalSpinEdit = tRangeSpinEdit<QDoubleSpinBox>;
+using tIntegerSpinEdit = tRangeSpinEdit<QSpinBox>;
 
 // The main window: creates a project from a model data file or opens a saved one, lets the user
 // edit the detector box, the particle count, the output interval and the duration, saves the
 // project, starts the program's one run on the worker thread and shows the run's messages in
-// its log panel.
+// its log panel, its progress and time left under it, and its output folder. Closing the window
+// during a run asks whether to stop it, and the window stays until the run has stopped.
 class TmainFrm final : public QMainWindow {
   Q_OBJECT
 
@@ -55,6 +64,8 @@ class TmainFrm final : public QMainWindow {
   tRunSettings runSettings() const;
   const tTRAFile& traFile() const { return fTraFile; }
   tCallMainThrd& mainThrd() const { return *fMainThrd; }
+  // The run of this program start, once started.
+  const tSimulationRun* run() const { return fRun.get(); }
 
  protected:
   void closeEvent(QCloseEvent* aEvent) override;
@@ -68,26 +79,41 @@ class TmainFrm final : public QMainWindow {
   // Reads a model data header, or says which file could not be read and gives false.
   bool readModelHeader(const QString& aFileName, TZDXFile& aHeader);
   void showProject(const tTRAFile& aProject);
+  // Where the outputs of the project shown go, or went.
+  std::filesystem::path outputFolder() const;
+  void showRunProgress();
+  // An edit that says in the status line when it set a number typed to the nearer end of its
+  // range, naming itself by aCaption.
+  template <typename Edit>
+  Edit* rangeSpinEdit(const QString& aName, const QString& aCaption, QWidget* aParent);
 
   tWindowDialogs& fDialogs;
   TgraphFrm& fGraphFrm;
   tTRAFile fTraFile;
   tCallMainThrd* fMainThrd = nullptr;
+  std::unique_ptr<tSimulationRun> fRun;
+  std::filesystem::path fRunFolder;
+  std::filesystem::path fTextOutputShown;  // what "Show Outputs" last opened
+  bool fClosingAfterRun = false;
+  QTimer* fProgressTimer;
+  QLabel* fRunStatus;
+  QLabel* fModelExtent;
 
   QAction* a_CreateNew;
   QAction* a_openTRAFile;
   QAction* a_saveProject;
   QAction* a_showGraph;
-  QDoubleSpinBox* sp_xMin;
-  QDoubleSpinBox* sp_xMax;
-  QDoubleSpinBox* sp_yMin;
-  QDoubleSpinBox* sp_yMax;
-  QDoubleSpinBox* sp_zMin;
-  QDoubleSpinBox* sp_zMax;
-  QSpinBox* sp_output;
-  QSpinBox* sp_duration;
-  QSpinBox* sp_partCnt;
+  tDecimalSpinEdit* sp_xMin;
+  tDecimalSpinEdit* sp_xMax;
+  tDecimalSpinEdit* sp_yMin;
+  tDecimalSpinEdit* sp_yMax;
+  tDecimalSpinEdit* sp_zMin;
+  tDecimalSpinEdit* sp_zMax;
+  tIntegerSpinEdit* sp_output;
+  tIntegerSpinEdit* sp_duration;
+  tIntegerSpinEdit* sp_partCnt;
   QPushButton* bt_start;
+  QLabel* Label2;
   tLogPanel* tasks;
   QLabel* Label1;
   QProgressBar* smoothPg_esti;

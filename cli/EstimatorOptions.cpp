@@ -1,5 +1,6 @@
 #include "cli/EstimatorOptions.h"
 
+#include "cli/NumberForms.h"
 #include "transport/tEstimator.h"
 
 namespace drovelin::cli {
@@ -11,10 +12,10 @@ void EstimatorOptions::addTo(CLI::App& aCommand) {
                   "arrival in an emitter cell) or reflecting (surfaces reflect and every touchdown "
                   "on an emitting surface counts); default specified")
       ->check(CLI::IsMember({"specified", "reflecting"}, CLI::ignore_case));
-  aCommand
-      .add_option("--age-limit", ageLimit,
-                  "reflecting estimator: the longest time a particle is traced, s (default 3600)")
-      ->check(CLI::Range(1, 1000000000));
+  wholeNumber(aCommand.add_option(
+                  "--age-limit", ageLimit,
+                  "reflecting estimator: the longest time a particle is traced, s (default 3600)"),
+              1, 1000000000);
 }
 
 void EstimatorOptions::applyTo(tTRAFile& aProject) const {

@@ -14,9 +14,10 @@ void createFolder(const std::string& path) {
   if (error) throw CommandError("cannot create the folder " + path + ": " + error.message());
 }
 
+// The names checked are those of files still to be written, as the command line gives them.
 void requireExtension(const std::string& path, const std::string& extension) {
   if (!platform::equalsIgnoreCase(fileExt(path), extension)) {
-    throw CommandError(path + ": the file name must end in " + extension);
+    throw UsageError(path + ": the file name must end in " + extension);
   }
 }
 

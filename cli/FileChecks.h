@@ -12,7 +12,7 @@ using platform::whyUnreadable;
 // it cannot.
 void createFolder(const std::string& path);
 
-// Throws CommandError unless `path` ends in `extension`, letter case ignored.
+// Throws UsageError unless `path` ends in `extension`, letter case ignored.
 void requireExtension(const std::string& path, const std::string& extension);
 
 }  // namespace drovelin::cli

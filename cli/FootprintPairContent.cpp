@@ -5,6 +5,7 @@
 
 #include "cli/CommandError.h"
 #include "cli/FileChecks.h"
+#include "cli/FileKind.h"
 #include "cli/TextOutputFile.h"
 #include "output/RunLog.h"
 #include "output/tFootprintPair.h"
@@ -26,9 +27,7 @@ std::vector<double> widths(const std::vector<float>& aWidths, std::int32_t aCoun
 // The pair holds the fields; the text output of the interval holds the detector box and the run
 // log the particles released and the output interval.
 tFootprintNetCdfContent footprintPairContent(const std::string& aHeaderFile) {
-  if (const std::string problem = whyUnreadable(aHeaderFile); !problem.empty()) {
-    throw CommandError("cannot read " + aHeaderFile + ": " + problem);
-  }
+  requireFileKind(aHeaderFile, tFileKind::FootprintHeader);
   const std::optional<tIntervalFiles> files = tIntervalFiles::ofFootprintHeader(aHeaderFile);
   if (!files) {
     throw CommandError(aHeaderFile +

@@ -8,9 +8,11 @@
 
 #include "cli/CommandError.h"
 #include "cli/FileChecks.h"
+#include "cli/FileKind.h"
 #include "modeldata/FileNames.h"
 #include "modeldata/VariableNames.h"
 #include "modeldata/u_ZDXFile.h"
+#include "platform/AsciiCase.h"
 
 namespace drovelin::cli {
 
@@ -22,7 +24,10 @@ struct ImportOptions {
 };
 
 void runImport(const ImportOptions& options) {
-  requireExtension(options.zdiFile, ".ZDI");
+  // The reader finds a legacy header by its extension, in any letter case.
+  if (!platform::equalsIgnoreCase(fileExt(options.zdiFile), ".ZDI")) {
+    requireFileKind(options.zdiFile, tFileKind::LegacyHeader);
+  }
   requireExtension(options.zdxFile, ".ZDX");
   TZDXFile header;
   if (header.ImportZDIFile(options.zdiFile) != 0) {

@@ -5,8 +5,10 @@
 
 #include "cli/CommandError.h"
 #include "cli/FileChecks.h"
+#include "cli/FileKind.h"
 #include "cli/HeaderJson.h"
 #include "cli/HeaderSummary.h"
+#include "cli/ModelHeader.h"
 #include "modeldata/FileNames.h"
 #include "modeldata/u_ZDXFile.h"
 #include "platform/AsciiCase.h"
@@ -26,20 +28,19 @@ HeaderKind headerKind(const std::string& file) {
   const std::string extension = platform::asciiUpper(fileExt(file));
   if (extension == ".ZDX") return HeaderKind::ZDX;
   if (extension == ".ZDI") return HeaderKind::ZDI;
-  throw CommandError(file + ": unknown kind of file: expected a .ZDX or .ZDI header");
+  const std::string found = describeFile(file);
+  throw CommandError(file + (found.empty() ? ": no such file" : " is " + found) +
+                     ", not a .ZDX or .ZDI model data header");
 }
 
 // The reader's result code says only that it failed; the file itself says why.
 std::string failureText(const std::string& file, HeaderKind kind, std::int32_t result) {
-  const std::string readPath =
-      kind == HeaderKind::ZDI ? existingPathIgnoringCase(changeFileExt(file, ".ZDI")) : file;
+  if (kind == HeaderKind::ZDX) return whyNoModelHeader(file, result);
+  const std::string readPath = existingPathIgnoringCase(changeFileExt(file, ".ZDI"));
   if (const std::string problem = whyUnreadable(readPath); !problem.empty()) {
     return "cannot read " + readPath + ": " + problem;
   }
-  if (kind == HeaderKind::ZDI)
-    return "cannot read " + readPath + " (result " + std::to_string(result) + ")";
-  if (result == -2) return "cannot read " + file + ": the file vanished while it was read";
-  return file + ": not a ZDX model data header (no container whose type begins with \"ZDX\")";
+  return "cannot read " + readPath + " (result " + std::to_string(result) + ")";
 }
 
 void runInfo(const InfoOptions& options) {

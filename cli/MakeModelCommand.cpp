@@ -2,10 +2,13 @@
 
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
+#include "cli/CommandError.h"
 #include "cli/FileChecks.h"
+#include "cli/NumberForms.h"
 #include "modeldata/DemoModelGenerator.h"
 #include "modeldata/FileNames.h"
 #include "platform/AsciiCase.h"
@@ -13,6 +16,9 @@
 namespace drovelin::cli {
 
 namespace {
+
+// Far beyond any demo; a model data set also holds at most 2^31 - 1 cells in all.
+constexpr int kMaxCellsPerAxis = 100000;
 
 struct MakeModelOptions {
   std::string zdxFile;
@@ -30,7 +36,12 @@ void runMakeModel(MakeModelOptions& options) {
                      : DemoModelOptions::Preset::Canyon;
   if (options.frictionVelocityOption->count() > 0)
     model.frictionVelocity = options.frictionVelocity;
-  DemoModelGenerator::write(options.zdxFile, model);
+  try {
+    DemoModelGenerator::write(options.zdxFile, model);
+  } catch (const std::invalid_argument& error) {
+    // The generator names the option values that cannot make a model, with their ranges.
+    throw UsageError(error.what());
+  }
   std::cout << fmt::format("wrote {} and {}: {} preset, {} x {} x {} cells\n", options.zdxFile,
                            changeFileExt(options.zdxFile, ".ZDT"),
                            model.preset == DemoModelOptions::Preset::Flat ? "flat" : "canyon",
@@ -53,36 +64,36 @@ void addMakeModelCommand(CLI::App& app) {
                    "streets; flat: emitting open ground")
       ->check(CLI::IsMember({"canyon", "flat"}, CLI::ignore_case))
       ->capture_default_str();
-  command->add_option("--nx", m.gridsI, "cells along x")->capture_default_str();
-  command->add_option("--ny", m.gridsJ, "cells along y")->capture_default_str();
-  command->add_option("--nz", m.gridsK, "layers")->capture_default_str();
-  command->add_option("--dx", m.dx, "cell width along x, m")->capture_default_str();
-  command->add_option("--dy", m.dy, "cell width along y, m")->capture_default_str();
-  command->add_option("--dz", m.dz, "height of the lowest layer, m")->capture_default_str();
-  command
-      ->add_option("--stretch", m.verticalStretch,
-                   "each layer this many times higher than the one below (1 to 2)")
+  const auto cells = [&](const char* aName, int& aCells, int aMinimum, const char* aDescription) {
+    wholeNumber(command->add_option(aName, aCells, aDescription), aMinimum, kMaxCellsPerAxis)
+        ->capture_default_str();
+  };
+  cells("--nx", m.gridsI, DemoModelOptions::kMinColumns, "cells along x");
+  cells("--ny", m.gridsJ, DemoModelOptions::kMinColumns, "cells along y");
+  cells("--nz", m.gridsK, DemoModelOptions::kMinLayers, "layers");
+  // Numbers in any common form; the generator tells values that make no model.
+  const auto number = [&](const char* aName, double& aValue, const char* aDescription) {
+    return decimalNumber(command->add_option(aName, aValue, aDescription));
+  };
+  number("--dx", m.dx, "cell width along x, m")->capture_default_str();
+  number("--dy", m.dy, "cell width along y, m")->capture_default_str();
+  number("--dz", m.dz, "height of the lowest layer, m")->capture_default_str();
+  number("--stretch", m.verticalStretch,
+         "each layer this many times higher than the one below (1 to 2)")
       ->capture_default_str();
   CLI::Option* windSpeed =
-      command->add_option("--wind-speed", m.windSpeed10m, "wind speed at 10 m, m/s")
-          ->capture_default_str();
-  command
-      ->add_option("--wind-direction", m.windDirection,
-                   "direction the wind comes from, degrees (270: from the west)")
+      number("--wind-speed", m.windSpeed10m, "wind speed at 10 m, m/s")->capture_default_str();
+  number("--wind-direction", m.windDirection,
+         "direction the wind comes from, degrees (270: from the west)")
       ->capture_default_str();
-  options->frictionVelocityOption =
-      command
-          ->add_option("--friction-velocity", options->frictionVelocity,
-                       "friction velocity u*, m/s (instead of the wind speed)")
-          ->excludes(windSpeed);
-  command->add_option("--roughness", m.roughnessLength, "roughness length z0, m")
+  options->frictionVelocityOption = number("--friction-velocity", options->frictionVelocity,
+                                           "friction velocity u*, m/s (instead of the wind speed)")
+                                        ->excludes(windSpeed);
+  number("--roughness", m.roughnessLength, "roughness length z0, m")->capture_default_str();
+  number("--building-height", m.buildingHeight, "canyon: building height, m")
       ->capture_default_str();
-  command->add_option("--building-height", m.buildingHeight, "canyon: building height, m")
-      ->capture_default_str();
-  command->add_option("--building-width", m.buildingWidth, "canyon: block width, m")
-      ->capture_default_str();
-  command->add_option("--street-width", m.streetWidth, "canyon: street width, m")
-      ->capture_default_str();
+  number("--building-width", m.buildingWidth, "canyon: block width, m")->capture_default_str();
+  number("--street-width", m.streetWidth, "canyon: street width, m")->capture_default_str();
   command->callback([options] { runMakeModel(*options); });
 }
 

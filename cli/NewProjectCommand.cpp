@@ -9,11 +9,14 @@
 
 #include "cli/CommandError.h"
 #include "cli/EstimatorOptions.h"
-#include "cli/FileChecks.h"
+#include "cli/FileKind.h"
 #include "cli/ModelHeader.h"
+#include "cli/NumberForms.h"
+#include "platform/IoError.h"
 #include "platform/Numbers.h"
 #include "run/tNewProject.h"
 #include "run/tRunSettings.h"
+#include "run/tSimulationRun.h"
 
 namespace drovelin::cli {
 
@@ -38,10 +41,26 @@ std::string absoluteModelPath(const std::string& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
 
+// The run's own check, so that a project written here is one a run accepts. A values file that
+// cannot be read yet (a header just converted from a legacy one may still lack it) leaves the
+// box unchecked against the model's obstacles and emitters, which the note says.
+void checkSettings(const tTRAFile& aProject, const TZDXFile& aHeader,
+                   const std::string& aProjectName) {
+  try {
+    tSimulationRun::checkSettings(tRunSettings::fromProject(aProject), aHeader);
+  } catch (const std::invalid_argument& error) {
+    throw UsageError("cannot write the project " + aProjectName + ": " + error.what());
+  } catch (const platform::IoError& error) {
+    std::cerr << "note: the detector box is not checked against the model's obstacles and "
+                 "emitters: "
+              << error.what() << '\n';
+  }
+}
+
 void runNewProject(const NewProjectOptions& options) {
-  requireExtension(options.modelFile, ".ZDX");
+  requireFileKind(options.modelFile, tFileKind::ModelHeader);
   const TZDXFile header = readModelHeader(options.modelFile);
-  const tGridGeometry geometry = modelGeometry(options.modelFile, header);
+  modelGeometry(options.modelFile, header);  // names the file when its widths make no grid
   tTRAFile project = tNewProject::create(absoluteModelPath(options.modelFile), header);
   if (!options.box.empty()) {
     const std::vector<double>& box = options.box;
@@ -51,11 +70,7 @@ void runNewProject(const NewProjectOptions& options) {
   project.setOutputInterval(options.interval);
   project.setDuration(options.duration);
   options.estimator.applyTo(project);
-  // The same check as the run's, so that a project written here is one a run accepts.
-  if (const auto problem =
-          runSettingsProblem(tRunSettings::fromProject(project), geometry.extent())) {
-    throw CommandError("cannot write the project " + options.projectName + ": " + *problem);
-  }
+  checkSettings(project, header, options.projectName);
   project.SaveToFile(options.projectName);
 
   const tSensor& box = project.Detector();
@@ -82,18 +97,19 @@ void addNewProjectCommand(CLI::App& app) {
   command->add_option("MODEL", options->modelFile, "model data header, MODEL.ZDX")->required();
   command->add_option("-o,--output", options->projectName, "the project to write (.tra added)")
       ->required();
-  command
-      ->add_option("--box", options->box,
-                   "detector box in metres: XMIN XMAX YMIN YMAX ZMIN ZMAX, inside the model")
+  decimalNumber(command->add_option("--box", options->box,
+                                    "detector box in metres: XMIN XMAX YMIN YMAX ZMIN ZMAX, "
+                                    "inside the model"))
       ->expected(6);
-  command->add_option("--particles", options->particles, "number of particles to trace")
-      ->check(CLI::Range(std::int64_t{1}, kMaxParticles))
+  wholeNumber(
+      command->add_option("--particles", options->particles, "number of particles to trace"), 1,
+      kMaxParticles)
       ->capture_default_str();
-  command->add_option("--interval", options->interval, "output interval, s")
-      ->check(CLI::Range(0, kMaxSeconds))
+  wholeNumber(command->add_option("--interval", options->interval, "output interval, s"), 0,
+              kMaxSeconds)
       ->capture_default_str();
-  command->add_option("--duration", options->duration, "simulated duration, s")
-      ->check(CLI::Range(0, kMaxSeconds))
+  wholeNumber(command->add_option("--duration", options->duration, "simulated duration, s"), 0,
+              kMaxSeconds)
       ->capture_default_str();
   options->estimator.addTo(*command);
   command->callback([options] { runNewProject(*options); });

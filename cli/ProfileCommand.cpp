@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/CommandError.h"
+#include "cli/NumberForms.h"
 #include "cli/TextOutputFile.h"
 #include "output/tFootprintProfile.h"
 #include "output/tFootprintStatistics.h"
@@ -61,7 +62,7 @@ std::string sensorProfile(const tTraOutFile& aOutput, const tOut2D& aField) {
 
 void runProfile(const ProfileOptions& options) {
   if (!options.fromSensor && options.axisOption->count() == 0) {
-    throw CommandError("profile needs --axis x|y, or --from-sensor");
+    throw UsageError("profile needs --axis x|y, or --from-sensor");
   }
   const tTraOutFile output = loadTextOutput(options.outputFile);
   const tOut2D& field = findField(output, options.field);
@@ -88,11 +89,10 @@ void addProfileCommand(CLI::App& app) {
                        "x: integrate over x, profile along x; y: integrate over y, profile along y")
           ->transform(CLI::CheckedTransformer(axes, CLI::ignore_case));
   CLI::Option* offset =
-      command
-          ->add_option(
-              "--offset", options->offset,
-              "sensor offset, m: every distance moves this much closer, nearer cells drop out")
-          ->check(CLI::NonNegativeNumber)
+      decimalNumber(command->add_option("--offset", options->offset,
+                                        "sensor offset, m: every distance moves this much "
+                                        "closer, nearer cells drop out"),
+                    0.0)
           ->capture_default_str();
   command
       ->add_flag("--from-sensor", options->fromSensor,

@@ -35,7 +35,8 @@ void addRunCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "run",
       "Run a project as \"Start Tracing\" does: outputs in the folder \"trajectory\" beside the "
-      "model data folder, messages on standard output, run statistics last on standard error");
+      "model data folder (or --output-dir), messages on standard output, a progress bar and "
+      "the run statistics on standard error");
   options->addTo(*command, "threads for tracing (default: all cores)");
   command->callback([options] { runProject(*options); });
 }

@@ -12,18 +12,23 @@
 namespace drovelin::cli {
 
 // The options of a run of a project: the project and what a run may fix or override (seed,
-// threads, particles per pass, estimator). Shared by the commands that run projects.
+// threads, particles per pass, estimator, output folder). Shared by the commands that run
+// projects.
 struct RunOptions {
   std::string projectFile;
   std::optional<std::uint64_t> seed;
   int threads = 0;
   std::optional<std::int64_t> particlesPerPass;
   EstimatorOptions estimator;
+  std::optional<std::string> outputFolder;
+  bool overwrite = false;  // replace the files of an earlier run in the output folder
 
   // Adds PROJECT and the options, with aThreadsHelp describing --threads.
   void addTo(CLI::App& aCommand, const std::string& aThreadsHelp);
-  // The project's settings with the options applied; throws std::invalid_argument naming the
-  // project file when it cannot be run (tRunSettings::fromProjectFile).
+  // The project's settings with the options applied; throws CommandError for a file that is no
+  // project or an output folder that holds files of an earlier run this run would replace
+  // (unless overwrite), std::invalid_argument naming the project file when it cannot be run
+  // (tRunSettings::fromProjectFile).
   tRunSettings settings() const;
 };
 

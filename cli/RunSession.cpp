@@ -66,7 +66,7 @@ std::exception_ptr RunSession::run(const std::vector<int>& aStopSignals) {
       fChannel.Writeln(
           "Stop requested: the run ends after the current pass (Ctrl-C again ends it at once)");
     }
-    fChannel.refreshProgress();
+    fChannel.reportProgress(fRun.monitor().progress.now());
   }
   fThread.WaitFor();
   fChannel.clearProgress();
@@ -77,7 +77,7 @@ void RunSession::reportFailure(const tEscapedError& aError, std::string_view aPr
                                std::ostream& aErrors) const {
   for (const std::string& line :
        runErrorBlock(fThread.errorContext(tTypeName::of<RunSession>()), aError)) {
-    fChannel.Writeln(line);
+    aErrors << line << '\n';
   }
   aErrors << aProgram << ": the run failed: " << aError.message << '\n';
 }

@@ -56,7 +56,8 @@ class RunSession {
   std::exception_ptr run(const std::vector<int>& aStopSignals);
   const tRunTotals& totals() const { return fRun.totals(); }
 
-  // The run's error block on the channel and "PROGRAM: the run failed: MESSAGE" on aErrors.
+  // The run's error block and "PROGRAM: the run failed: MESSAGE" on aErrors, with the other news
+  // of failure; the channel's standard output keeps the run's messages.
   void reportFailure(const tEscapedError& aError, std::string_view aProgram,
                      std::ostream& aErrors) const;
 

@@ -1,7 +1,7 @@
 #include "cli/TextOutputFile.h"
 
 #include "cli/CommandError.h"
-#include "cli/FileChecks.h"
+#include "cli/FileKind.h"
 #include "output/tIntervalFiles.h"
 #include "platform/AsciiCase.h"
 #include "platform/IoError.h"
@@ -9,9 +9,7 @@
 namespace drovelin::cli {
 
 tTraOutFile loadTextOutput(const std::string& path) {
-  if (const std::string problem = whyUnreadable(path); !problem.empty()) {
-    throw CommandError("cannot read " + path + ": " + problem);
-  }
+  requireFileKind(path, tFileKind::TextOutput);
   tTraOutFile output;
   try {
     output.LoadFromFile(path);

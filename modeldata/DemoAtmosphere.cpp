@@ -71,9 +71,12 @@ double dissipationOf(double tke, double mixingLength) {
 }  // namespace
 
 DemoAtmosphere::DemoAtmosphere(const DemoModelOptions& options) : gridsI_(options.gridsI) {
-  require(options.gridsI >= 3 && options.gridsJ >= 3 && options.gridsK >= 4,
-          fmt::format("the grid needs at least 3 x 3 x 4 cells, not {} x {} x {}", options.gridsI,
-                      options.gridsJ, options.gridsK));
+  constexpr int kMinColumns = DemoModelOptions::kMinColumns;
+  require(options.gridsI >= kMinColumns && options.gridsJ >= kMinColumns &&
+              options.gridsK >= DemoModelOptions::kMinLayers,
+          fmt::format("the grid needs at least {} x {} x {} cells, not {} x {} x {}", kMinColumns,
+                      kMinColumns, DemoModelOptions::kMinLayers, options.gridsI, options.gridsJ,
+                      options.gridsK));
   require(platform::saturatingProduct({options.gridsI, options.gridsJ, options.gridsK}) <=
               std::numeric_limits<std::int32_t>::max(),
           fmt::format("a grid of {} x {} x {} cells is larger than a model data set can hold",

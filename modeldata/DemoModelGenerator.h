@@ -9,6 +9,11 @@ namespace drovelin {
 // tests and benchmarks: a neutral surface layer with a logarithmic wind profile, and for the
 // canyon preset a regular block of buildings with emitting street surfaces.
 struct DemoModelOptions {
+  // The smallest grid a run can trace: an interior column and row, and a layer above those the
+  // vertical gradients of the lowest layers are taken from.
+  static constexpr int kMinColumns = 3;  // along x and along y
+  static constexpr int kMinLayers = 4;
+
   enum class Preset { Canyon, Flat };
   Preset preset = Preset::Canyon;
   int gridsI = 40;

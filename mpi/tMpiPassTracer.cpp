@@ -133,13 +133,13 @@ std::int64_t tMpiPassTracer::release(tParticleManager& aManager, std::int64_t aC
 
 std::int64_t tMpiPassTracer::trace(tParticleManager& aManager, std::int64_t aFirstIdx,
                                    std::int64_t aEndIdx, double dt_3d, bool inBatch,
-                                   const tParticleListFile& /*aList*/) {
+                                   const tParticleListFile& /*aList*/, tTracingCounter* aCounter) {
   const std::int64_t arrivedBefore = aManager.fTotalParticlesInTarget;
   fTouchdowns.clear();
   tTouchdownCollector collector(fTouchdowns);
   const bool reflecting = aManager.estimator() == tEstimator::Reflecting;
-  const std::int64_t subSteps = aManager.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch,
-                                                                reflecting ? &collector : nullptr);
+  const std::int64_t subSteps = aManager.traceParticlesParallel(
+      aFirstIdx, aEndIdx, dt_3d, inBatch, reflecting ? &collector : nullptr, aCounter);
 
   const tRankAgreement::tCounters sums =
       fRanks.sum({aManager.fTotalParticlesInTarget - arrivedBefore, aFirstIdx});

@@ -34,7 +34,8 @@ class tMpiPassTracer final : public tPassTracer {
   std::int64_t release(tParticleManager& aManager, std::int64_t aCount,
                        std::int64_t aLoopIdx) override;
   std::int64_t trace(tParticleManager& aManager, std::int64_t aFirstIdx, std::int64_t aEndIdx,
-                     double dt_3d, bool inBatch, const tParticleListFile& aList) override;
+                     double dt_3d, bool inBatch, const tParticleListFile& aList,
+                     tTracingCounter* aCounter) override;
   void recordArrivals(tParticleManager& aManager, const tParticleListFile& aList) override;
   std::int64_t particlesInModel(const tParticleManager& aManager) override;
   void updateFootprints(tParticleManager& aManager) override;

@@ -25,12 +25,12 @@ bool isInvalidInFileName(char c) {
 
 }  // namespace
 
-std::string timeStamp(platform::TDateTime aSimTime) {
-  return platform::dateTimeToString(aSimTime);
+std::string timeStamp(platform::TDateTime aSimTime, const platform::FormatSettings& aSettings) {
+  return platform::dateTimeToString(aSimTime, aSettings);
 }
 
-std::string fileNameStamp(platform::TDateTime aSimTime) {
-  return withValidFileNameChars(timeStamp(aSimTime));
+std::string fileNameStamp(platform::TDateTime aSimTime, const platform::FormatSettings& aSettings) {
+  return withValidFileNameChars(timeStamp(aSimTime, aSettings));
 }
 
 std::string withValidFileNameChars(std::string_view aText) {

@@ -245,8 +245,9 @@ void tFootprintOutput::writeOutput(const tFootprintOutputContent& aContent,
 }
 
 std::string tFootprintOutput::textOutputName(const std::string& aProject,
-                                             platform::TDateTime aSimTime) {
-  return aProject + "_" + fileNameStamp(aSimTime) + "_packed" + ".xml";
+                                             platform::TDateTime aSimTime,
+                                             const platform::FormatSettings& aSettings) {
+  return aProject + "_" + fileNameStamp(aSimTime, aSettings) + "_packed" + ".xml";
 }
 
 }  // namespace drovelin

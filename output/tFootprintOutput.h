@@ -42,8 +42,11 @@ class tFootprintOutput {
   static void writeOutput(const tFootprintOutputContent& aContent,
                           const std::filesystem::path& aOutputDir, const std::string& aFileName,
                           bool aVerbose);
-  // The name of the text output of a project at a model time, in the settings in force.
-  static std::string textOutputName(const std::string& aProject, platform::TDateTime aSimTime);
+  // The name of the text output of a project at a model time, in the settings given, by default
+  // those in force.
+  static std::string textOutputName(
+      const std::string& aProject, platform::TDateTime aSimTime,
+      const platform::FormatSettings& aSettings = platform::currentFormatSettings());
 };
 
 }  // namespace drovelin

@@ -41,14 +41,14 @@ std::int64_t tLocalPassTracer::release(tParticleManager& aManager, std::int64_t 
 
 std::int64_t tLocalPassTracer::trace(tParticleManager& aManager, std::int64_t aFirstIdx,
                                      std::int64_t aEndIdx, double dt_3d, bool inBatch,
-                                     const tParticleListFile& aList) {
+                                     const tParticleListFile& aList, tTracingCounter* aCounter) {
   if (aManager.estimator() != tEstimator::Reflecting) {
-    return aManager.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch);
+    return aManager.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch, nullptr, aCounter);
   }
   tParticleListFile::tOpenList list(aList);
   tTouchdownRecorder recorder(aManager, list);
   const std::int64_t subSteps =
-      aManager.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch, &recorder);
+      aManager.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch, &recorder, aCounter);
   list.commit();
   return subSteps;
 }

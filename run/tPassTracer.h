@@ -6,6 +6,7 @@ namespace drovelin {
 
 class tParticleManager;
 class tParticleListFile;
+class tTracingCounter;
 
 // Where the particles of a run live, as far as the run loops need to know. The loops hold the
 // pass logic (what a pass releases, which particles it traces, the messages and the outputs)
@@ -28,10 +29,11 @@ class tPassTracer {
   // Moves the particles at [aFirstIdx, aEndIdx) of the list through dt_3d seconds, as
   // tParticleManager::traceParticlesParallel does, and brings fTotalParticlesInTarget up to the
   // whole run's count. Touchdowns may go to the sums and to aList as the tracing finds them.
-  // Returns the sub-steps this process took.
+  // aCounter follows this process's particles while they are traced. Returns the sub-steps this
+  // process took.
   virtual std::int64_t trace(tParticleManager& aManager, std::int64_t aFirstIdx,
                              std::int64_t aEndIdx, double dt_3d, bool inBatch,
-                             const tParticleListFile& aList) = 0;
+                             const tParticleListFile& aList, tTracingCounter* aCounter) = 0;
   // Adds the arrivals of the pass just traced that trace() has not yet recorded to the footprint
   // sums, in release order, and their records to aList.
   virtual void recordArrivals(tParticleManager& aManager, const tParticleListFile& aList) = 0;

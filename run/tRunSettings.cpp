@@ -11,6 +11,8 @@
 #include "platform/FileProblems.h"
 #include "platform/Numbers.h"
 #include "project/u_tTRAFile.h"
+#include "transport/tCellClass.h"
+#include "transport/tResolvedFields.h"
 
 namespace drovelin {
 
@@ -38,6 +40,45 @@ std::optional<std::string> boxAxisProblem(const char* aAxis, double aMin, double
         aAxis, metres(aMin), metres(aMax), metres(aExtent));
   }
   return std::nullopt;
+}
+
+// The cells along one axis whose inside the range [aMin, aMax] of a valid box overlaps; a box
+// that only touches a cell's face does not reach into it.
+struct tCellRange {
+  std::int32_t first;
+  std::int32_t last;
+};
+
+tCellRange cellsOverlapped(const tGridAxis& aAxis, double aMin, double aMax) {
+  std::int32_t first = aAxis.indexOf(aMin);
+  if (aAxis.upperBorder(first) <= aMin && first < aAxis.cells() - 1) ++first;
+  return {first, aAxis.indexOf(aMax)};
+}
+
+bool whollyInsideObstacles(const tDetector& aBox, const tGridGeometry& aGeometry,
+                           const t3DArrayInt64& aObjectCodes) {
+  const tCellRange is = cellsOverlapped(aGeometry.x(), aBox.xMin, aBox.xMax);
+  const tCellRange js = cellsOverlapped(aGeometry.y(), aBox.yMin, aBox.yMax);
+  const tCellRange ks = cellsOverlapped(aGeometry.z(), aBox.zMin, aBox.zMax);
+  for (std::int32_t i = is.first; i <= is.last; ++i) {
+    for (std::int32_t j = js.first; j <= js.last; ++j) {
+      for (std::int32_t k = ks.first; k <= ks.last; ++k) {
+        if (aObjectCodes(i, j, k) != kObstacleCode) return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool hasEmitterCell(const t3DArrayInt64& aObjectCodes) {
+  for (std::int32_t i = 0; i < aObjectCodes.gridsI(); ++i) {
+    for (std::int32_t j = 0; j < aObjectCodes.gridsJ(); ++j) {
+      for (std::int32_t k = 0; k < aObjectCodes.gridsK(); ++k) {
+        if (tResolvedFields::isEmitterCell(aObjectCodes, i, j, k)) return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -122,6 +163,27 @@ std::optional<std::string> runSettingsProblem(const tRunSettings& aSettings,
   if (auto problem = boxAxisProblem("x", box.xMin, box.xMax, aModelExtent.x)) return problem;
   if (auto problem = boxAxisProblem("y", box.yMin, box.yMax, aModelExtent.y)) return problem;
   return boxAxisProblem("z", box.zMin, box.zMax, aModelExtent.z);
+}
+
+std::optional<std::string> runSettingsProblem(const tRunSettings& aSettings,
+                                              const tGridGeometry& aGeometry,
+                                              const t3DArrayInt64& aObjectCodes) {
+  if (auto problem = runSettingsProblem(aSettings, aGeometry.extent())) return problem;
+  if (whollyInsideObstacles(aSettings.detector, aGeometry, aObjectCodes)) {
+    const tDetector& box = aSettings.detector;
+    const auto metres = [](double aValue) { return platform::formatGeneral(aValue); };
+    return fmt::format(
+        "The detector box (x {} to {} m, y {} to {} m, z {} to {} m) lies wholly inside "
+        "obstacles: no particle can be released in open air, so a run cannot give a footprint",
+        metres(box.xMin), metres(box.xMax), metres(box.yMin), metres(box.yMax), metres(box.zMin),
+        metres(box.zMax));
+  }
+  if (!hasEmitterCell(aObjectCodes)) {
+    return std::string(
+        "The model has no emitter cell (an inner cell below the top layer whose object code is "
+        "above 10): no particle can reach a source, so a run cannot give a footprint");
+  }
+  return std::nullopt;
 }
 
 }  // namespace drovelin

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "transport/t3DArray.h"
 #include "transport/tDetector.h"
 #include "transport/tEstimator.h"
+#include "transport/tGridGeometry.h"
 #include "transport/tPosition.h"
 
 namespace drovelin {
@@ -13,7 +15,8 @@ namespace drovelin {
 class tTRAFile;
 
 // Everything a run reads at its start: the settings of the project as the main window shows
-// them, plus the seed and the thread count a reproducible or measured run may fix.
+// them, plus the seed, the thread count and the output folder a run from the command line may
+// fix.
 struct tRunSettings {
   std::string modelFile;  // the ZDX model data header
   tDetector detector;     // metres
@@ -48,6 +51,12 @@ struct tRunSettings {
 // or nothing when it can. The model file itself is not looked at.
 std::optional<std::string> runSettingsProblem(const tRunSettings& aSettings,
                                               const tPosMeter& aModelExtent);
+// The same check, followed by where the box lies among the model's objects, which the object
+// codes of the values file tell: a box wholly inside obstacles, or a model without a single
+// emitter cell, cannot give a footprint. aObjectCodes lie on aGeometry's grid.
+std::optional<std::string> runSettingsProblem(const tRunSettings& aSettings,
+                                              const tGridGeometry& aGeometry,
+                                              const t3DArrayInt64& aObjectCodes);
 // The part of the check the run loops repeat: the output interval and the duration.
 std::optional<std::string> runTimesProblem(std::int32_t aOutputInterval, std::int32_t aDuration);
 

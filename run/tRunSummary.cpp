@@ -1,5 +1,7 @@
 #include "run/tRunSummary.h"
 
+#include <fmt/format.h>
+
 #include "output/RunLog.h"
 
 namespace drovelin {
@@ -24,6 +26,46 @@ std::vector<std::string> tRunSummary::finishLines(platform::TDateTime aStart,
           "Total amount of particles through emitter: " + std::to_string(aParticlesInTarget),
           "Total amount of particles simulated: " + std::to_string(aParticlesSimulated),
           kSeparatorLine};
+}
+
+std::vector<std::string> tRunSummary::noArrivalLines(std::int64_t aParticlesTravelling,
+                                                     std::int64_t aTracedSeconds) {
+  std::vector<std::string> lines = {
+      "No particle reached an emitter cell: every footprint of this run is zero. Likely causes:",
+      "- the detector box lies inside an obstacle, or above ground with no emitter upwind within "
+      "reach, so that the particles leave the model before they come down;"};
+  if (aParticlesTravelling > 0) {
+    lines.push_back(fmt::format(
+        "- the particles were traced back too short a time ({} s in all): {} were still "
+        "travelling at the end, and a longer output interval or duration gives them time.",
+        aTracedSeconds, aParticlesTravelling));
+  } else {
+    lines.push_back(fmt::format(
+        "- not a too short time: after {} s no particle was still travelling, so a longer "
+        "duration would not help.",
+        aTracedSeconds));
+  }
+  return lines;
+}
+
+std::vector<std::string> tRunSummary::replacedLines(const std::filesystem::path& aFolder,
+                                                    const std::vector<std::string>& aNames) {
+  std::vector<std::string> lines = {
+      fmt::format("The output folder {} holds {} file(s) of an earlier run that this run "
+                  "replaces:",
+                  aFolder.string(), aNames.size())};
+  for (const std::string& name : aNames) lines.push_back("  " + name);
+  return lines;
+}
+
+std::vector<std::string> tRunSummary::outputLines(
+    const std::filesystem::path& aFolder, const std::vector<std::filesystem::path>& aFiles) {
+  std::vector<std::string> lines = {"Output folder: " + aFolder.string(),
+                                    fmt::format("Files written: {}", aFiles.size())};
+  for (const std::filesystem::path& file : aFiles) {
+    lines.push_back("  " + file.lexically_relative(aFolder).string());
+  }
+  return lines;
 }
 
 }  // namespace drovelin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,19 @@ class tRunSummary {
   static std::vector<std::string> finishLines(platform::TDateTime aStart, platform::TDateTime aNow,
                                               std::int64_t aParticlesInTarget,
                                               std::int64_t aParticlesSimulated);
+  // After a run that no particle reached an emitter in: that every footprint is zero, and the
+  // likely causes, with the particles still travelling at the end and the seconds each was
+  // traced back at most.
+  static std::vector<std::string> noArrivalLines(std::int64_t aParticlesTravelling,
+                                                 std::int64_t aTracedSeconds);
+  // Before the main loop, when the output folder holds files of an earlier run that this run
+  // writes again: the folder and their names.
+  static std::vector<std::string> replacedLines(const std::filesystem::path& aFolder,
+                                                const std::vector<std::string>& aNames);
+  // At the end of every run: the output folder and the files written into it, in the order the
+  // run first wrote them.
+  static std::vector<std::string> outputLines(const std::filesystem::path& aFolder,
+                                              const std::vector<std::filesystem::path>& aFiles);
 };
 
 }  // namespace drovelin

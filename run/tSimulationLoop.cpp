@@ -14,8 +14,10 @@
 #include "output/TimeStamp.h"
 #include "output/tFootprintOutput.h"
 #include "output/tParticleListFile.h"
+#include "platform/IoError.h"
 #include "platform/Numbers.h"
 #include "platform/StrToDateTime.h"
+#include "run/tRunFileNames.h"
 #include "run/tRunSettings.h"
 #include "run/tRunStartTime.h"
 #include "transport/u_tParticleManager.h"
@@ -52,15 +54,18 @@ void checkRunTimes(std::int32_t outputInterval, std::int32_t duration) {
   }
 }
 
-// Output intervals of a run: the duration in intervals, halves rounded to the even neighbour.
-std::int32_t intervalCount(std::int32_t duration, std::int32_t outputInterval) {
-  return static_cast<std::int32_t>(
-      platform::roundHalfEven(static_cast<double>(duration) / static_cast<double>(outputInterval)));
+platform::TDateTime headerTime(const TZDXFile& aZDXFile, const char* aDateFormat,
+                               char aDateSeparator) {
+  return platform::strToDateTime(aZDXFile.simdate + " " + aZDXFile.simtime,
+                                 headerTimeSettings(aDateFormat, aDateSeparator));
 }
 
-// Passes of at most aBatchSize particles that release exactly aRequested particles.
-std::int64_t passCount(std::int64_t aRequested, std::int64_t aBatchSize) {
-  return aRequested <= 0 ? 0 : (aRequested + aBatchSize - 1) / aBatchSize;
+// A list file an earlier run left under a name this run writes: this run's list takes its
+// place and never adds to it.
+void removeEarlierFile(const std::filesystem::path& aFile) {
+  std::error_code error;
+  std::filesystem::remove(aFile, error);
+  if (error) throw platform::IoError(aFile, "cannot replace the earlier file: " + error.message());
 }
 
 std::int64_t releasedInPass(std::int64_t aPass, std::int64_t aRequested, std::int64_t aBatchSize) {
@@ -70,10 +75,24 @@ std::int64_t releasedInPass(std::int64_t aPass, std::int64_t aRequested, std::in
 }  // namespace
 
 tSimulationLoop::tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel,
-                                 tPassTracer* aTracer)
+                                 tPassTracer* aTracer, tRunMonitor* aMonitor)
     : fManager(aManager),
       fChannel(aChannel != nullptr ? aChannel : &fSilentChannel),
-      fTracer(aTracer != nullptr ? aTracer : &fLocalTracer) {}
+      fTracer(aTracer != nullptr ? aTracer : &fLocalTracer),
+      fMonitor(aMonitor != nullptr ? aMonitor : &fOwnMonitor) {}
+
+std::int32_t tSimulationLoop::intervalCount(std::int32_t duration, std::int32_t outputInterval) {
+  return static_cast<std::int32_t>(
+      platform::roundHalfEven(static_cast<double>(duration) / static_cast<double>(outputInterval)));
+}
+
+std::int64_t tSimulationLoop::passCount(std::int64_t aRequested, std::int64_t aBatchSize) {
+  return aRequested <= 0 ? 0 : (aRequested + aBatchSize - 1) / aBatchSize;
+}
+
+platform::TDateTime tSimulationLoop::batchStartTime(const TZDXFile& aZDXFile) {
+  return headerTime(aZDXFile, "dd.mm.yyyy", '.');
+}
 
 void tSimulationLoop::setBatchSize(std::int64_t aBatchSize) {
   if (aBatchSize <= 0) throw std::invalid_argument("The batch size must be positive");
@@ -95,17 +114,18 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
     m.fLogFile.insert(m.fLogFile.end() - 1,
                       runLogEstimatorLine(m.estimator(), m.stepParameters().ageLimit));
   }
-  startRun(verboseLog, "dd.mm.yyyy", '.');
-  loadFieldsWithMessages();
-
   const std::int32_t intervals = intervalCount(duration, outputInterval);
   const std::int64_t passes = passCount(m.fPartToTrace, fBatchSize);
+  startRun(verboseLog, batchStartTime(m.fCurrZDXFile), intervals, passes);
+  loadFieldsWithMessages();
+
   std::vector<std::int64_t> survivorsOfPass(static_cast<std::size_t>(passes), 0);
   for (std::int32_t l = 0; l < intervals && !fStoppedByUser; ++l) {
     fChannel->Writeln(fmt::format("Calculating output {} of {}...", l + 1, intervals));
     fChannel->Writeln(kSeparatorLine);
     m.fBatchLoopIdx = l;
     for (tParticle& particle : m.fParticleList) particle.fLoopIdx = l;
+    startInterval(l, l == 0 ? m.fPartToTrace : static_cast<std::int64_t>(m.fParticleList.size()));
 
     std::int64_t tracedThisInterval = 0;  // the list's leading particles
     bool intervalComplete = true;
@@ -115,12 +135,10 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
       fChannel->Writeln(kSeparatorLine);
       std::int64_t passParticles = survivorsOfPass[n];
       if (l == 0) {
-        fChannel->Writeln("Creating particles...");
         passParticles =
-            fTracer->release(m, releasedInPass(n, m.fPartToTrace, fBatchSize), m.fBatchLoopIdx);
-        fChannel->Writeln("Creating particles complete!");
+            releaseParticles(releasedInPass(n, m.fPartToTrace, fBatchSize), m.fBatchLoopIdx);
       }
-      tracePass(tracedThisInterval, tracedThisInterval + passParticles, outputInterval, true);
+      tracePass(n, tracedThisInterval, tracedThisInterval + passParticles, outputInterval, true);
       recordArrivals();
 
       fChannel->Writeln("Freeing up memory:");
@@ -133,7 +151,7 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
       tracedThisInterval += survivorsOfPass[n];
       fChannel->Writeln("Done freeing up memory!");
       fChannel->Writeln(kSeparatorLine);
-      reportProgress(l, intervals, n, passes);
+      fChannel->reportProgress(fMonitor->progress.now());
       if (stopRequestHonoured()) {
         intervalComplete = n + 1 == passes;
         break;
@@ -163,24 +181,24 @@ std::int64_t tSimulationLoop::startCalculation(std::int32_t outputInterval, std:
   fOutputInterval = outputInterval;
   tParticleManager& m = fManager;
   m.fLogFile.clear();
-  startRun(verboseLog, "yyyy-mm-dd", '-');
+  const std::int32_t intervals = intervalCount(duration, outputInterval);
+  startRun(verboseLog, headerTime(m.fCurrZDXFile, "yyyy-mm-dd", '-'), intervals, 1);
   m.fTotalEmittedParticles = 0;
-  fChannel->Writeln("Creating particles...");
   // These particles keep the tag the box constructor gives them: this loop moves them all.
-  fTracer->release(m, m.fPartToTrace, -1);
-  fChannel->Writeln("Creating particles complete!");
+  releaseParticles(m.fPartToTrace, -1);
   loadFieldsWithMessages();
 
-  const std::int32_t intervals = intervalCount(duration, outputInterval);
   for (std::int32_t l = 0; l < intervals && !fStoppedByUser; ++l) {
     fChannel->Writeln(fmt::format("Calculating output {} of {}...", l + 1, intervals));
     fChannel->Writeln(kSeparatorLine);
     m.clearOutputArrays();
-    tracePass(0, static_cast<std::int64_t>(m.fParticleList.size()), outputInterval, false);
+    const auto listed = static_cast<std::int64_t>(m.fParticleList.size());
+    startInterval(l, listed);
+    tracePass(0, 0, listed, outputInterval, false);
     recordArrivals();
     fChannel->Writeln(kSeparatorLine);
     finishInterval(outputInterval);
-    reportProgress(l, intervals, 0, 1);
+    fChannel->reportProgress(fMonitor->progress.now());
     stopRequestHonoured();
   }
   m.clearOutputArrays();
@@ -204,26 +222,44 @@ void tSimulationLoop::writeOutput(const std::string& aFileName) {
   tFootprintOutput::writeOutput(content, m.fOutputDir, aFileName, m.fverboseLog);
 }
 
-tParticleListFile tSimulationLoop::particleListFile() const {
+// Passes of this run append to the list of their interval; a list an earlier run left under
+// the same name is replaced at this run's first write instead of being added to, so runs never
+// mix their arrivals.
+tParticleListFile tSimulationLoop::particleListFile() {
   const tParticleManager& m = fManager;
-  const std::string name =
-      "ParticleList_" + fileNameStamp(m.fActSimTime) + "_" + m.fCurrZDXFile.projectname + ".csv";
-  return tParticleListFile(std::filesystem::path(m.fOutputDir) / name);
+  const std::filesystem::path list =
+      std::filesystem::path(m.fOutputDir) /
+      tRunFileNames::particleList(m.fCurrZDXFile.projectname, m.fActSimTime);
+  if (fMonitor->files.add(list) && fTracer->writesFiles()) removeEarlierFile(list);
+  return tParticleListFile(list);
 }
 
 bool tSimulationLoop::reflecting() const {
   return fManager.estimator() == tEstimator::Reflecting;
 }
 
-void tSimulationLoop::startRun(bool verboseLog, const char* aHeaderDateFormat,
-                               char aHeaderDateSeparator) {
+void tSimulationLoop::startRun(bool verboseLog, platform::TDateTime aStart, std::int32_t aIntervals,
+                               std::int64_t aPasses) {
   tParticleManager& m = fManager;
   fStoppedByUser = false;
   fRunStatistics = {};
+  fMonitor->files.clear();
+  fMonitor->progress.startRun(aIntervals, aPasses, m.fPartToTrace);
   m.fverboseLog = verboseLog;
-  m.fActSimTime =
-      platform::strToDateTime(m.fCurrZDXFile.simdate + " " + m.fCurrZDXFile.simtime,
-                              headerTimeSettings(aHeaderDateFormat, aHeaderDateSeparator));
+  m.fActSimTime = aStart;
+}
+
+void tSimulationLoop::startInterval(std::int32_t aInterval, std::int64_t aParticles) {
+  fMonitor->progress.startInterval(aInterval, aParticles);
+}
+
+std::int64_t tSimulationLoop::releaseParticles(std::int64_t aCount, std::int64_t aLoopIdx) {
+  fChannel->Writeln("Creating particles...");
+  fMonitor->progress.startRelease();
+  const std::int64_t releasedHere = fTracer->release(fManager, aCount, aLoopIdx);
+  fMonitor->progress.finishRelease(fManager.fTotalEmittedParticles);
+  fChannel->Writeln("Creating particles complete!");
+  return releasedHere;
 }
 
 void tSimulationLoop::loadFieldsWithMessages() {
@@ -233,13 +269,16 @@ void tSimulationLoop::loadFieldsWithMessages() {
   fChannel->Writeln(kSeparatorLine);
 }
 
-void tSimulationLoop::tracePass(std::int64_t aFirstIdx, std::int64_t aEndIdx,
+void tSimulationLoop::tracePass(std::int64_t aPass, std::int64_t aFirstIdx, std::int64_t aEndIdx,
                                 std::int32_t outputInterval, bool inBatch) {
   tParticleManager& m = fManager;
   fChannel->Writeln("Particle tracing started...");
   const Clock::time_point start = Clock::now();
-  fRunStatistics.subSteps += fTracer->trace(
-      m, aFirstIdx, aEndIdx, static_cast<double>(outputInterval), inBatch, particleListFile());
+  tTracingCounter& counter = fMonitor->progress.startTracing(aPass);
+  fRunStatistics.subSteps +=
+      fTracer->trace(m, aFirstIdx, aEndIdx, static_cast<double>(outputInterval), inBatch,
+                     particleListFile(), &counter);
+  fMonitor->progress.finishTracing();
   fRunStatistics.tracingSeconds += secondsSince(start);
   fChannel->Writeln("Particle tracing complete!");
   fChannel->Writeln(
@@ -257,17 +296,26 @@ void tSimulationLoop::recordArrivals() {
 void tSimulationLoop::finishInterval(std::int32_t outputInterval) {
   tParticleManager& m = fManager;
   const Clock::time_point start = Clock::now();
+  fMonitor->progress.startOutput();
+  const std::filesystem::path folder(m.fOutputDir);
+  const std::string& project = m.fCurrZDXFile.projectname;
   m.fActSimTime = platform::incMilliSecond(m.fActSimTime, std::int64_t{outputInterval} * -1000);
   if (m.fverboseLog) {
     fChannel->Writeln("Writing verbose output: " + timeStamp(m.fActSimTime));
-    const std::string name =
-        "VirtPart_" + m.fCurrZDXFile.projectname + "_" + fileNameStamp(m.fActSimTime);
-    writeOutput((std::filesystem::path(m.fOutputDir) / name).string());
+    const std::string base =
+        (folder / tRunFileNames::footprintBase(project, m.fActSimTime)).string();
+    writeOutput(base);
+    // Named once written: writing switches the settings the name of the text output follows.
+    fMonitor->files.addTextOutput(folder /
+                                  tFootprintOutput::textOutputName(project, m.fActSimTime));
+    for (const char* extension : {".ZDX", ".ZDT", ".nc"}) fMonitor->files.add(base + extension);
     fChannel->Writeln("Done!");
   }
   fChannel->Writeln("Writing log: " + timeStamp(m.fActSimTime));
   m.fLogFile.push_back(runLogIntervalLine(m.fActSimTime, m.fTotalEmittedParticles));
   saveRunLogHere();
+  fMonitor->files.add(folder / kRunLogFileName);
+  fMonitor->progress.finishOutput();
   fRunStatistics.outputSeconds += secondsSince(start);
 }
 
@@ -282,25 +330,13 @@ std::int64_t tSimulationLoop::finishRun() {
   }
   m.fLogFile.insert(m.fLogFile.end(), closing.begin(), closing.end());
   saveRunLogHere();
+  fMonitor->files.add(std::filesystem::path(m.fOutputDir) / kRunLogFileName);
+  fMonitor->progress.finishRun();
   return m.fTotalParticlesInTarget;
 }
 
 void tSimulationLoop::saveRunLogHere() const {
   if (fTracer->writesFiles()) saveRunLog(fManager.fOutputDir, fManager.fLogFile);
-}
-
-void tSimulationLoop::reportProgress(std::int32_t aInterval, std::int32_t aIntervals,
-                                     std::int64_t aPass, std::int64_t aPasses) const {
-  const tParticleManager& m = fManager;
-  tRunProgress progress;
-  progress.particlesReleased = m.fTotalEmittedParticles;
-  progress.particlesFinished = m.fTotalEmittedParticles - fTracer->particlesInModel(m);
-  progress.particlesRequested = m.fPartToTrace;
-  progress.interval = aInterval + 1;
-  progress.intervals = aIntervals;
-  progress.pass = static_cast<std::int32_t>(aPass + 1);
-  progress.passes = static_cast<std::int32_t>(aPasses);
-  fChannel->reportProgress(progress);
 }
 
 bool tSimulationLoop::stopRequestHonoured() {

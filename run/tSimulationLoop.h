@@ -4,12 +4,15 @@
 #include <string>
 
 #include "output/tParticleListFile.h"
+#include "platform/DateTime.h"
 #include "run/tLocalPassTracer.h"
 #include "run/tMessageChannel.h"
 #include "run/tPassTracer.h"
+#include "run/tRunMonitor.h"
 
 namespace drovelin {
 
+class TZDXFile;
 class tParticleManager;
 
 // What a run spent its effort on, for the closing statistics and the benchmarks.
@@ -31,9 +34,18 @@ class tSimulationLoop {
   static constexpr std::int64_t kDefaultBatchSize = 1000000;
 
   // The manager, and a tracer given, must outlive the loop; nullptr as the channel discards the
-  // messages.
+  // messages. The loop keeps the monitor, when given, up to date with its progress and the files
+  // it writes.
   explicit tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel = nullptr,
-                           tPassTracer* aTracer = nullptr);
+                           tPassTracer* aTracer = nullptr, tRunMonitor* aMonitor = nullptr);
+
+  // Output intervals of a run: the duration in intervals, halves rounded to the even neighbour.
+  static std::int32_t intervalCount(std::int32_t duration, std::int32_t outputInterval);
+  // Passes of at most aBatchSize particles that release exactly aRequested particles.
+  static std::int64_t passCount(std::int64_t aRequested, std::int64_t aBatchSize);
+  // The model time the batched loop starts from: the header's date and time, which it writes
+  // as dd.mm.yyyy and hh:mm:ss. Throws std::invalid_argument when they cannot be read.
+  static platform::TDateTime batchStartTime(const TZDXFile& aZDXFile);
 
   // The most particles one pass of the batched loop releases; must be positive.
   void setBatchSize(std::int64_t aBatchSize);
@@ -59,20 +71,22 @@ class tSimulationLoop {
   const tRunStatistics& runStatistics() const { return fRunStatistics; }
 
  private:
-  void startRun(bool verboseLog, const char* aHeaderDateFormat, char aHeaderDateSeparator);
+  void startRun(bool verboseLog, platform::TDateTime aStart, std::int32_t aIntervals,
+                std::int64_t aPasses);
   void loadFieldsWithMessages();
-  void tracePass(std::int64_t aFirstIdx, std::int64_t aEndIdx, std::int32_t outputInterval,
-                 bool inBatch);
+  void tracePass(std::int64_t aPass, std::int64_t aFirstIdx, std::int64_t aEndIdx,
+                 std::int32_t outputInterval, bool inBatch);
   void recordArrivals();
   void finishInterval(std::int32_t outputInterval);
   std::int64_t finishRun();
+  // Releases aCount particles through the tracer; returns those this process released.
+  std::int64_t releaseParticles(std::int64_t aCount, std::int64_t aLoopIdx);
+  void startInterval(std::int32_t aInterval, std::int64_t aParticles);
   // Saves the run log where the run's files are written.
   void saveRunLogHere() const;
-  void reportProgress(std::int32_t aInterval, std::int32_t aIntervals, std::int64_t aPass,
-                      std::int64_t aPasses) const;
   bool stopRequestHonoured();
-  // The particle list file of fActSimTime.
-  tParticleListFile particleListFile() const;
+  // The particle list file of fActSimTime, recorded as written by this run.
+  tParticleListFile particleListFile();
   bool reflecting() const;
 
   tParticleManager& fManager;
@@ -80,6 +94,8 @@ class tSimulationLoop {
   tMessageChannel* fChannel;
   tLocalPassTracer fLocalTracer;
   tPassTracer* fTracer;
+  tRunMonitor fOwnMonitor;
+  tRunMonitor* fMonitor;
   std::int64_t fBatchSize = kDefaultBatchSize;
   std::int32_t fOutputInterval = 0;  // of the run under way, for the outputs' metadata
   bool fStoppedByUser = false;

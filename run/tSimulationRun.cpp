@@ -2,15 +2,15 @@
 
 #include <stdexcept>
 
-#include <fmt/format.h>
-
 #include "modeldata/u_ZDXFile.h"
 #include "output/RunLog.h"
 #include "platform/DateTime.h"
+#include "run/tOutputFolder.h"
 #include "run/tRunStartTime.h"
 #include "run/tRunSummary.h"
 #include "run/tSimulationLoop.h"
 #include "transport/tGridGeometry.h"
+#include "transport/tResolvedFields.h"
 #include "transport/u_tParticleManager.h"
 
 namespace drovelin {
@@ -21,20 +21,13 @@ void writeLines(tMessageChannel& aChannel, const std::vector<std::string>& aLine
   for (const std::string& line : aLines) aChannel.Writeln(line);
 }
 
-TZDXFile readHeader(const std::string& aModelFile) {
-  TZDXFile header;
-  if (header.ReadFile(aModelFile) != 0) {
-    throw std::invalid_argument("Cannot read the model data header " + aModelFile);
-  }
-  return header;
-}
-
 tRunTotals totalsOf(const tParticleManager& aManager, const tSimulationLoop& aLoop) {
   const tRunStatistics& statistics = aLoop.runStatistics();
   tRunTotals totals;
   totals.particlesRequested = aManager.fPartToTrace;
   totals.particlesReleased = aManager.fTotalEmittedParticles;
   totals.particlesInTarget = aManager.fTotalParticlesInTarget;
+  totals.particlesTravelling = aManager.getNumberOfParticlesInModel();
   totals.subSteps = statistics.subSteps;
   totals.tracingSeconds = statistics.tracingSeconds;
   totals.outputSeconds = statistics.outputSeconds;
@@ -45,15 +38,12 @@ tRunTotals totalsOf(const tParticleManager& aManager, const tSimulationLoop& aLo
 
 }  // namespace
 
-std::filesystem::path tSimulationRun::outputFolder(const std::string& aModelFile) {
-  const std::filesystem::path modelFolder =
-      std::filesystem::absolute(aModelFile).lexically_normal().parent_path();
-  return modelFolder.parent_path() / kOutputFolderName;
-}
-
-std::filesystem::path tSimulationRun::outputFolder(const tRunSettings& aSettings) {
-  return aSettings.outputFolder ? std::filesystem::path(*aSettings.outputFolder)
-                                : outputFolder(aSettings.modelFile);
+TZDXFile tSimulationRun::readHeader(const std::string& aModelFile) {
+  TZDXFile header;
+  if (header.ReadFile(aModelFile) != 0) {
+    throw std::invalid_argument("Cannot read the model data header " + aModelFile);
+  }
+  return header;
 }
 
 void tSimulationRun::checkSettings(const tRunSettings& aSettings) {
@@ -61,7 +51,13 @@ void tSimulationRun::checkSettings(const tRunSettings& aSettings) {
 }
 
 void tSimulationRun::checkSettings(const tRunSettings& aSettings, const TZDXFile& aHeader) {
-  if (const auto problem = runSettingsProblem(aSettings, tGridGeometry(aHeader).extent())) {
+  const tGridGeometry geometry(aHeader);
+  // The grid alone settles most settings, without touching the values file.
+  if (const auto problem = runSettingsProblem(aSettings, geometry.extent())) {
+    throw std::invalid_argument(*problem);
+  }
+  if (const auto problem = runSettingsProblem(
+          aSettings, geometry, tResolvedFields::loadObjectCodes(aHeader, geometry))) {
     throw std::invalid_argument(*problem);
   }
 }
@@ -70,11 +66,12 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   fTotals = {};
   const TZDXFile header = readHeader(aSettings.modelFile);
   checkSettings(aSettings, header);
-  const std::filesystem::path folder = outputFolder(aSettings);
+  const std::filesystem::path folder = tOutputFolder::of(aSettings);
+  const std::vector<std::string> replaced = tOutputFolder::filesReplaced(folder, header, aSettings);
 
   tParticleManager manager(aSettings.detector, header, folder.string(), kMinHeight,
                            aSettings.particleCount);
-  tSimulationLoop loop(manager, &fChannel, fTracer);
+  tSimulationLoop loop(manager, &fChannel, fTracer, &fMonitor);
   if (aSettings.seed) manager.setRandomSeed(*aSettings.seed);
   manager.setThreadCount(aSettings.threads);
   manager.setEstimator(aSettings.estimator, aSettings.ageLimit);
@@ -84,10 +81,12 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   const platform::TDateTime start = platform::now();
   setRunStartTime(start);
   writeLines(fChannel, tRunSummary::startLines(start));
+  if (!replaced.empty()) writeLines(fChannel, tRunSummary::replacedLines(folder, replaced));
   try {
     loop.startCalculation_batch(aSettings.outputInterval, aSettings.duration, kVerboseLog);
   } catch (...) {
     fTotals = totalsOf(manager, loop);
+    reportOutputs(folder);
     throw;
   }
   fTotals = totalsOf(manager, loop);
@@ -98,6 +97,17 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
                   runLogAgeLimitLine(loop.runStatistics().particlesAgedOut, aSettings.ageLimit));
   }
   writeLines(fChannel, finish);
+  if (fTotals.particlesInTarget == 0 && !fTotals.stoppedByUser) {
+    const std::int64_t tracedSeconds =
+        std::int64_t{aSettings.outputInterval} *
+        tSimulationLoop::intervalCount(aSettings.duration, aSettings.outputInterval);
+    writeLines(fChannel, tRunSummary::noArrivalLines(fTotals.particlesTravelling, tracedSeconds));
+  }
+  reportOutputs(folder);
+}
+
+void tSimulationRun::reportOutputs(const std::filesystem::path& aFolder) {
+  writeLines(fChannel, tRunSummary::outputLines(aFolder, fMonitor.files.written()));
 }
 
 }  // namespace drovelin

@@ -6,6 +6,7 @@
 
 #include "run/tMessageChannel.h"
 #include "run/tPassTracer.h"
+#include "run/tRunMonitor.h"
 #include "run/tRunSettings.h"
 
 namespace drovelin {
@@ -17,6 +18,7 @@ struct tRunTotals {
   std::int64_t particlesRequested = 0;
   std::int64_t particlesReleased = 0;
   std::int64_t particlesInTarget = 0;
+  std::int64_t particlesTravelling = 0;  // still in the model when the run ended
   std::int64_t subSteps = 0;
   double tracingSeconds = 0.0;
   double outputSeconds = 0.0;
@@ -24,13 +26,12 @@ struct tRunTotals {
   bool stoppedByUser = false;
 };
 
-// The body of a simulation run, free of any window: reads the model data header, creates the
-// output folder (the settings' own, or "trajectory" one level above the model data folder), runs
-// the batched main loop of the particle manager and writes the start and finish summaries through
-// the channel.
+// The body of a simulation run, free of any window: reads the model data header, checks the
+// settings against it, creates the output folder (tOutputFolder), runs the batched main loop
+// of the particle manager, and writes through the channel the start and finish summaries, the
+// earlier files the run replaces, and at its end the output folder and the files written.
 class tSimulationRun {
  public:
-  static constexpr const char* kOutputFolderName = "trajectory";
   static constexpr double kMinHeight = 0.0001;  // m, lowest release height
   static constexpr bool kVerboseLog = true;     // footprint outputs after every interval
   // Exit code of a program whose run the user stopped, as shells report one ended by SIGINT.
@@ -41,27 +42,34 @@ class tSimulationRun {
   explicit tSimulationRun(tMessageChannel& aChannel, tPassTracer* aTracer = nullptr)
       : fChannel(aChannel), fTracer(aTracer) {}
 
-  // Runs once with the settings as they are now. Settings no run can use (runSettingsProblem)
-  // and an unreadable model data header are rejected with std::invalid_argument before any
-  // file or folder is written; errors of the run itself pass unchanged. The totals are kept
-  // either way. A process that does not write the run's files creates no folder.
+  // Runs once with the settings as they are now. Settings no run can use (checkSettings) and an
+  // unreadable model data header are rejected with std::invalid_argument, and a values file
+  // whose object codes cannot be read with platform::IoError, before any file or folder is
+  // written; errors of the run itself pass unchanged. The totals are kept either way. A process
+  // that does not write the run's files creates no folder.
   void Execute(const tRunSettings& aSettings);
 
   const tRunTotals& totals() const { return fTotals; }
+  // The run's progress and files, to be watched from any thread while it goes.
+  const tRunMonitor& monitor() const { return fMonitor; }
 
-  // The folder "trajectory" beside the folder that holds the model data file.
-  static std::filesystem::path outputFolder(const std::string& aModelFile);
-  // The folder a run of aSettings writes to: their own or the one beside the model data.
-  static std::filesystem::path outputFolder(const tRunSettings& aSettings);
-  // Throws std::invalid_argument naming the first setting a run cannot use, on the model the
-  // settings name (whose header is read) or on the model of aHeader.
-  static void checkSettings(const tRunSettings& aSettings);
+  // Throws std::invalid_argument naming the first setting a run cannot use on the model of
+  // aHeader: against its grid, and against the obstacles and emitters of its values file
+  // (runSettingsProblem). A values file whose object codes cannot be read passes as
+  // platform::IoError naming it.
   static void checkSettings(const tRunSettings& aSettings, const TZDXFile& aHeader);
+  // The same on the model the settings name, whose header is read.
+  static void checkSettings(const tRunSettings& aSettings);
+  // The header of the model data file; std::invalid_argument naming it when it cannot be read.
+  static TZDXFile readHeader(const std::string& aModelFile);
 
  private:
+  void reportOutputs(const std::filesystem::path& aFolder);
+
   tMessageChannel& fChannel;
   tPassTracer* fTracer;
   tRunTotals fTotals;
+  tRunMonitor fMonitor;
 };
 
 }  // namespace drovelin

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -13,7 +12,8 @@ namespace drovelin {
 
 // The message channel of a run on a terminal: each line goes to one stream and is flushed
 // before Writeln returns; on a terminal a one-line progress bar is redrawn in place on another
-// stream and moved out of the way of every message line. Safe to use from several threads.
+// stream at every report and moved out of the way of every message line. Safe to use from
+// several threads: the run reports after every pass, the terminal's own thread in between.
 class tTerminalChannel final : public tMessageChannel {
  public:
   // aColumns is the terminal's width; a bar is drawn only when aDrawProgress is set.
@@ -26,19 +26,12 @@ class tTerminalChannel final : public tMessageChannel {
 
   // Asks the run to stop at its next opportunity.
   void requestStop() { fStopRequested.store(true); }
-  // Redraws the bar with the time elapsed now; keeps the clock moving between reports.
-  void refreshProgress();
   // Takes the bar off the terminal for good, so that what follows starts on a clean line.
   void clearProgress();
 
-  // The text of the bar: share of the work done, elapsed and estimated remaining time,
-  // particles finished, interval and pass; before the first report only the elapsed time. Cut
-  // to aColumns - 1 characters so that it never wraps. A report counts the pass it names as
-  // done.
-  static std::string progressText(const std::optional<tRunProgress>& aProgress,
-                                  std::chrono::steady_clock::duration aElapsed, int aColumns);
-  // The share of the run's passes done, from 0 to 1.
-  static double workDone(const tRunProgress& aProgress);
+  // The text of the bar: the share done drawn as a bar, then the progress in words
+  // (tRunProgress::text). Cut to aColumns - 1 characters so that it never wraps.
+  static std::string progressText(const tRunProgress& aProgress, int aColumns);
 
  private:
   void drawLocked();
@@ -48,7 +41,6 @@ class tTerminalChannel final : public tMessageChannel {
   std::ostream& fStatus;
   const bool fDrawProgress;
   const int fColumns;
-  const std::chrono::steady_clock::time_point fStarted = std::chrono::steady_clock::now();
   std::atomic<bool> fStopRequested{false};
   std::mutex fMutex;
   std::optional<tRunProgress> fLastProgress;

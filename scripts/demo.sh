@@ -19,9 +19,8 @@ fi
 # A sensor 6 to 8 m above the street between the second and third row of blocks, downwind of
 # the first two; 3,000,000 particles traced back over two output intervals of 600 s.
 "$cli" new "$model" -o "$project" --particles 3000000 --box 61 63 33 35 6 8
-# Particle lists of an earlier run would be appended to, so every run starts afresh.
-rm -rf "$outputs"
-"$cli" run "$project.tra"
+# A second demo replaces the outputs of the first.
+"$cli" run "$project.tra" --overwrite
 
 last_output=$(ls -t "$outputs"/*_packed.xml | head -n 1)
 last_pair=$(ls -t "$outputs"/VirtPart_*.ZDX | head -n 1)

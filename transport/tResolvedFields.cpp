@@ -143,6 +143,30 @@ tResolvedFields tResolvedFields::load(const TZDXFile& aZDXFile, const tGridGeome
   }
 }
 
+t3DArrayInt64 tResolvedFields::loadObjectCodes(const TZDXFile& aZDXFile,
+                                               const tGridGeometry& aGeometry) {
+  const std::vector<float> stored = TZDTFile::ReadVariable(aZDXFile, kObjectVariable);
+  t3DArrayInt64 codes(aGeometry.gridsI(), aGeometry.gridsJ(), aGeometry.gridsK());
+  if (stored.size() != codes.size()) {
+    throw platform::IoError(
+        aZDXFile.DataFilename,
+        fmt::format("holds {} object codes for a grid of {} cells", stored.size(), codes.size()));
+  }
+  std::size_t n = 0;
+  for (std::int32_t k = 0; k < codes.gridsK(); ++k) {
+    for (std::int32_t j = 0; j < codes.gridsJ(); ++j) {
+      for (std::int32_t i = 0; i < codes.gridsI(); ++i, ++n)
+        codes(i, j, k) = objectCodeOf(stored[n]);
+    }
+  }
+  return codes;
+}
+
+std::int64_t tResolvedFields::objectCodeOf(float aStored) {
+  const std::int64_t code = platform::roundHalfEven(aStored);
+  return code == kSecondObstacleCode ? kObstacleCode : code;
+}
+
 void tResolvedFields::storeValues(const tFieldValues& aValues) {
   const std::size_t cells = fObjects.size();
   requireOnePerCell(aValues.objects, cells, "of object codes");
@@ -156,8 +180,7 @@ void tResolvedFields::storeValues(const tFieldValues& aValues) {
   for (std::int32_t k = 0; k < gridsK(); ++k) {
     for (std::int32_t j = 0; j < gridsJ(); ++j) {
       for (std::int32_t i = 0; i < gridsI(); ++i, ++n) {
-        const std::int64_t code = platform::roundHalfEven(aValues.objects[n]);
-        fObjects(i, j, k) = code == kSecondObstacleCode ? kObstacleCode : code;
+        fObjects(i, j, k) = objectCodeOf(aValues.objects[n]);
         tCellRecord& cell = recordAt(offset(i, j, k));
         cell.u = aValues.u[n];
         cell.v = aValues.v[n];

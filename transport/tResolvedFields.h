@@ -104,6 +104,22 @@ class tResolvedFields {
   // which must be present). Errors of the file, and values that are not finite numbers, pass as
   // platform::IoError naming the file (and the variable and the cell).
   static tResolvedFields load(const TZDXFile& aZDXFile, const tGridGeometry& aGeometry);
+  // Only the object codes, as the store holds them, from the values file the header names:
+  // enough to see where obstacles and emitters lie before a run. Errors of the file pass as
+  // platform::IoError naming it.
+  static t3DArrayInt64 loadObjectCodes(const TZDXFile& aZDXFile, const tGridGeometry& aGeometry);
+
+  // The object code of a stored value: rounded to the nearest integer, halves to even, and code
+  // 2 taken as 1, an obstacle.
+  static std::int64_t objectCodeOf(float aStored);
+  // Emitter cells are the interior cells below the top layer (the ground layer included) whose
+  // object code is above 10.
+  static bool isEmitterCell(const t3DArrayInt64& aObjectCodes, std::int32_t i, std::int32_t j,
+                            std::int32_t k) {
+    const bool interior = i > 0 && i < aObjectCodes.gridsI() - 1 && j > 0 &&
+                          j < aObjectCodes.gridsJ() - 1 && k < aObjectCodes.gridsK() - 1;
+    return interior && aObjectCodes(i, j, k) >= kLowestEmitterCode;
+  }
 
   bool empty() const { return fObjects.empty(); }
   std::int32_t gridsI() const { return fObjects.gridsI(); }
@@ -122,12 +138,8 @@ class tResolvedFields {
   }
   const t3DArrayInt64& objectCodes() const { return fObjects; }
   bool isObstacle(std::size_t aOffset) const { return fObjects.data()[aOffset] == kObstacleCode; }
-  // Emitter cells are the interior cells below the top layer (the ground layer included) whose
-  // object code is above 10.
   bool isEmitter(std::int32_t i, std::int32_t j, std::int32_t k) const {
-    const bool interior =
-        i > 0 && i < gridsI() - 1 && j > 0 && j < gridsJ() - 1 && k < gridsK() - 1;
-    return interior && fObjects(i, j, k) >= kLowestEmitterCode;
+    return isEmitterCell(fObjects, i, j, k);
   }
   // The class code of a cell for the target test (tCellClass.h).
   std::uint8_t cellClass(std::int32_t i, std::int32_t j, std::int32_t k) const {

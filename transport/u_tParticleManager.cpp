@@ -17,7 +17,7 @@ namespace {
 
 // Particles handed to a thread at a time: large enough to keep the scheduling cost out of sight,
 // small enough to balance particles that stop early.
-constexpr int kParticlesPerChunk = 64;
+constexpr std::int64_t kParticlesPerChunk = 64;
 // Particles whose touchdowns are held at a time.
 constexpr std::int64_t kParticlesPerTouchdownGroup = 16384;
 
@@ -105,9 +105,12 @@ void tParticleManager::releaseParticles(std::int64_t aCount, std::int64_t aLoopI
   fTotalEmittedParticles += aCount;
 }
 
+// The pool takes the particles a chunk at a time; the chunk is also the unit in which a tracing
+// reports to its counter, so that the counts never cost an atomic operation per sub-step.
 std::int64_t tParticleManager::traceParticlesParallel(std::int64_t aFirstIdx, std::int64_t aEndIdx,
                                                       double dt_3d, bool inBatch,
-                                                      tTouchdownSink* aSink) {
+                                                      tTouchdownSink* aSink,
+                                                      tTracingCounter* aCounter) {
   const tParticleStep& particleStep = step();
   const auto count = static_cast<std::int64_t>(fParticleList.size());
   if (aFirstIdx < 0 || aEndIdx > count || aFirstIdx > aEndIdx) {
@@ -123,21 +126,31 @@ std::int64_t tParticleManager::traceParticlesParallel(std::int64_t aFirstIdx, st
   std::int64_t subSteps = 0;
   for (std::int64_t groupFirst = aFirstIdx; groupFirst < aEndIdx; groupFirst += group) {
     const std::int64_t groupEnd = std::min(aEndIdx, groupFirst + group);
+    const std::int64_t chunks =
+        (groupEnd - groupFirst + kParticlesPerChunk - 1) / kParticlesPerChunk;
     std::vector<tStepRecords> records(static_cast<std::size_t>(threads));
     std::int64_t arrivals = 0;
-#pragma omp parallel for num_threads(threads) schedule(dynamic, kParticlesPerChunk) \
-    reduction(+ : subSteps, arrivals)
-    for (std::int64_t n = groupFirst; n < groupEnd; ++n) {
-      tParticle& particle = fParticleList[static_cast<std::size_t>(n)];
-      if (inBatch && particle.fLoopIdx != fBatchLoopIdx) continue;
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) reduction(+ : subSteps, arrivals)
+    for (std::int64_t chunk = 0; chunk < chunks; ++chunk) {
+      const std::int64_t first = groupFirst + chunk * kParticlesPerChunk;
+      const std::int64_t end = std::min(first + kParticlesPerChunk, groupEnd);
       tStepRecords& own = records[static_cast<std::size_t>(omp_get_thread_num())];
-      const std::size_t touchdownsBefore = own.touchdowns.size();
-      const bool arrivedBefore = particle.fMetTarget;
-      subSteps += particleStep.move(particle, dt_3d, own);
-      if (particle.fMetTarget && !arrivedBefore) ++arrivals;
-      for (std::size_t t = touchdownsBefore; t < own.touchdowns.size(); ++t) {
-        own.touchdowns[t].particle = n;
+      tTracingCounts counts;
+      for (std::int64_t n = first; n < end; ++n) {
+        tParticle& particle = fParticleList[static_cast<std::size_t>(n)];
+        if (inBatch && particle.fLoopIdx != fBatchLoopIdx) continue;
+        const std::size_t touchdownsBefore = own.touchdowns.size();
+        const bool arrivedBefore = particle.fMetTarget;
+        counts.subSteps += particleStep.move(particle, dt_3d, own);
+        if (particle.fMetTarget && !arrivedBefore) ++arrivals;
+        for (std::size_t t = touchdownsBefore; t < own.touchdowns.size(); ++t) {
+          own.touchdowns[t].particle = n;
+        }
+        ++counts.particles;
+        if (particle.fInModel && !particle.fMetTarget) ++counts.survivors;
       }
+      subSteps += counts.subSteps;
+      if (aCounter != nullptr) aCounter->add(counts);
     }
     fTotalParticlesInTarget += arrivals;
     handOverTouchdowns(records, aSink);

@@ -18,6 +18,7 @@
 #include "transport/tRandomStream.h"
 #include "transport/tResolvedFields.h"
 #include "transport/tTouchdown.h"
+#include "transport/tTracingCounter.h"
 
 namespace drovelin {
 
@@ -74,9 +75,11 @@ class tParticleManager {
   // call each, counts their arrivals and returns the sub-steps taken. With inBatch only the
   // particles of the current batch move. Checks the range and the fields before any moves.
   // With the reflecting estimator every touchdown counts as an arrival and goes to aSink (which
-  // may be nullptr), a group of particles at a time and in list order.
+  // may be nullptr), a group of particles at a time and in list order. A counter, when given,
+  // follows the particles moved, their survivors and their sub-steps while the tracing runs.
   std::int64_t traceParticlesParallel(std::int64_t aFirstIdx, std::int64_t aEndIdx, double dt_3d,
-                                      bool inBatch, tTouchdownSink* aSink = nullptr);
+                                      bool inBatch, tTouchdownSink* aSink = nullptr,
+                                      tTracingCounter* aCounter = nullptr);
   std::int64_t getNumberOfParticlesInModel() const;
   // Removes the particles that left the model or reached the emitter zone, keeping the order.
   void UpdateEntries();

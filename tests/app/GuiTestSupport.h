@@ -34,7 +34,9 @@ class GuiTestEnvironment final : public ::testing::Environment {
 // keeps every message box text. A dialog nobody prepared an answer for is a test failure.
 class ScriptedDialogs final : public tWindowDialogs {
  public:
-  std::optional<QString> openFile(QWidget*, const QString&, const QList<tFileFilter>&) override {
+  std::optional<QString> openFile(QWidget*, const QString&, const QList<tFileFilter>&,
+                                  const QString& aFolder) override {
+    openFolders << aFolder;
     return nextFile("an open dialog");
   }
   std::optional<tChosenFile> saveFile(QWidget*, const QString&,
@@ -58,6 +60,16 @@ class ScriptedDialogs final : public tWindowDialogs {
   }
   void information(QWidget*, const QString& aText) override { informations << aText; }
   void error(QWidget*, const QString& aText) override { errors << aText; }
+  bool question(QWidget*, const QString& aText) override {
+    questions << aText;
+    if (questionAnswers.empty()) {
+      ADD_FAILURE() << "the window asked a question that the test did not expect";
+      return false;
+    }
+    const bool answer = questionAnswers.front();
+    questionAnswers.pop_front();
+    return answer;
+  }
 
   void answerFile(const std::string& aPath) {
     fileAnswers.push_back(QString::fromStdString(aPath));
@@ -70,10 +82,13 @@ class ScriptedDialogs final : public tWindowDialogs {
   std::deque<QString> fileAnswers;  // an empty name cancels the dialog
   std::deque<tChosenFile> saveAnswers;
   std::deque<QSize> sizeAnswers;
+  std::deque<bool> questionAnswers;  // true for yes
   std::vector<QSize> proposedSizes;
   QString lastTitle;
   QStringList informations;
   QStringList errors;
+  QStringList questions;
+  QStringList openFolders;  // where each open dialog started
 
  private:
   std::optional<QString> nextFile(const char* aDialog) {

@@ -5,13 +5,19 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +27,11 @@
 #include "app/tLogPanel.h"
 #include "app/u_tGraph.h"
 #include "app/u_tMainFrm.h"
+#include "modeldata/TZDTFile.h"
 #include "project/u_tTRAFile.h"
+#include "run/tSimulationRun.h"
 #include "support/ScratchDir.h"
+#include "transport/u_tTraOutFile.h"
 
 namespace drovelin::test {
 namespace {
@@ -52,10 +61,15 @@ class MainWindowTest : public ::testing::Test {
     action("a_CreateNew")->trigger();
   }
 
-  // A project on the small canyon model, set up for a quick run of few particles.
+  // A project on the small canyon model, set up for a quick run of few particles from a box
+  // low above the crossing of two streets.
   void prepareQuickRun(int aParticles = 150) {
     writeCanyonModel(modelPath());
     createNew(modelPath());
+    const std::map<const char*, double> box = {{"sp_xMin", 17.0}, {"sp_xMax", 21.0},
+                                               {"sp_yMin", 17.0}, {"sp_yMax", 21.0},
+                                               {"sp_zMin", 1.0},  {"sp_zMax", 3.0}};
+    for (const auto& [edit, value] : box) decimalEdit(edit)->setValue(value);
     // The window asks for at least a million particles; a test run needs far fewer.
     integerEdit("sp_partCnt")->setMinimum(1);
     integerEdit("sp_partCnt")->setValue(aParticles);
@@ -67,6 +81,19 @@ class MainWindowTest : public ::testing::Test {
 
   bool waitForRunEnd() {
     return processEventsUntil([this] { return window.mainThrd().isFinished(); });
+  }
+
+  // The run's output folder: "trajectory" beside the model's folder.
+  QString outputFolder() const {
+    return QString::fromStdString((dir.root() / "project" / "trajectory").string());
+  }
+  // The line of the log that opens the summary, or -1.
+  qsizetype finishedLine() {
+    const QStringList lines = logLines();
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+      if (lines[n].startsWith(QStringLiteral("Simulation finished: "))) return n;
+    }
+    return -1;
   }
 
   ScratchDir dir;
@@ -193,6 +220,58 @@ TEST_F(MainWindowTest, AModelFileThatIsNoHeaderIsNamedInsteadOfEmptyingTheRanges
   EXPECT_FALSE(startButton()->isEnabled());
 }
 
+// --- Typing into the spin edits ---------------------------------------------------------
+
+struct TypingCase {
+  const char* name;
+  const char* edit;
+  const char* typed;
+  double value;
+  const char* said;  // in the status line; nullptr when the number typed stands
+};
+
+class TypingIntoAnEdit : public MainWindowTest, public ::testing::WithParamInterface<TypingCase> {};
+
+// A number typed beyond the range becomes the nearer end of it, and the status line says so
+// with the range; the toolkit's own edit would refuse the keystroke that leaves the range and
+// keep the digits typed so far (95 into a range of 0 to 12 would give 9).
+TEST_P(TypingIntoAnEdit, KeepsTheNumberWithinTheRangeInsteadOfCuttingDigits) {
+  const TypingCase& c = GetParam();
+  writeModelHeader(modelPath(), 100, 2.0, 10, 3.0, 6, 2.0);  // 200 by 30 by 12 m
+  createNew(modelPath());
+  window.show();
+  auto* edit = child<QAbstractSpinBox>(c.edit);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+  QTest::keyClick(edit, Qt::Key_Enter);
+
+  const auto* decimal = qobject_cast<QDoubleSpinBox*>(edit);
+  const double value =
+      decimal != nullptr ? decimal->value() : qobject_cast<QSpinBox*>(edit)->value();
+  EXPECT_EQ(value, c.value);
+  const QString said = window.statusBar()->currentMessage();
+  if (c.said == nullptr) {
+    EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+  } else {
+    EXPECT_EQ(said, QString::fromLatin1(c.said));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpinEdits, TypingIntoAnEdit,
+    ::testing::Values(
+        TypingCase{"AboveTheModel", "sp_zMax", "95", 12.0,
+                   "zMax limit: 95 lies outside the range 0 to 12 m; set to 12."},
+        TypingCase{"InsideTheModel", "sp_zMax", "7.5", 7.5, nullptr},
+        TypingCase{"BelowTheParticleMinimum", "sp_partCnt", "12", 1000000.0,
+                   "Number of Particles to be Traced: 12 lies outside the range 1,000,000 to "
+                   "1,000,000,000; set to 1,000,000."},
+        TypingCase{"AboveTheLongestInterval", "sp_output", "2000000000", 1000000000.0,
+                   "Output Interval [s]: 2000000000 lies outside the range 0 to 1,000,000,000 s; "
+                   "set to 1,000,000,000."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- Save Project and Open Project ----------------------------------------------------------
 
 TEST_F(MainWindowTest, SaveAndOpenGiveTheProjectBackRoundedToFiveDecimals) {
@@ -291,7 +370,7 @@ TEST_F(MainWindowTest, AnOutputIntervalOfZeroIsRefusedBeforeTheRun) {
   EXPECT_TRUE(action("a_CreateNew")->isEnabled());
 }
 
-TEST_F(MainWindowTest, ARunWritesItsLinesInOrderWithTheSummaryAtTheEnd) {
+TEST_F(MainWindowTest, ARunWritesItsLinesInOrderWithTheSummaryAndItsFilesAtTheEnd) {
   prepareQuickRun(120);
   clickStart();
   ASSERT_TRUE(waitForRunEnd());
@@ -304,40 +383,139 @@ TEST_F(MainWindowTest, ARunWritesItsLinesInOrderWithTheSummaryAtTheEnd) {
       << lines[1].toStdString();
   EXPECT_EQ(lines[2], separator);
   EXPECT_EQ(lines[3], QString());
-  // The summary closes the log.
-  const qsizetype n = lines.size();
-  EXPECT_EQ(lines[n - 7], QString());
-  EXPECT_EQ(lines[n - 6], separator);
-  EXPECT_TRUE(lines[n - 5].startsWith(QStringLiteral("Simulation finished: ")));
-  EXPECT_TRUE(lines[n - 4].endsWith(QStringLiteral("elapsed since start of the simulation")));
+  // The summary, then the output folder and the files the run wrote into it.
+  const qsizetype f = finishedLine();
+  ASSERT_GE(f, 2);
+  ASSERT_GE(lines.size(), f + 7);
+  EXPECT_EQ(lines[f - 2], QString());
+  EXPECT_EQ(lines[f - 1], separator);
+  EXPECT_TRUE(lines[f + 1].endsWith(QStringLiteral("elapsed since start of the simulation")));
   EXPECT_TRUE(
-      lines[n - 3].startsWith(QStringLiteral("Total amount of particles through emitter: ")));
-  EXPECT_EQ(lines[n - 2], QStringLiteral("Total amount of particles simulated: 120"));
-  EXPECT_EQ(lines[n - 1], separator);
+      lines[f + 2].startsWith(QStringLiteral("Total amount of particles through emitter: ")));
+  EXPECT_EQ(lines[f + 3], QStringLiteral("Total amount of particles simulated: 120"));
+  EXPECT_EQ(lines[f + 4], separator);
+  EXPECT_EQ(lines[f + 5], QStringLiteral("Output folder: ") + outputFolder());
   EXPECT_FALSE(window.mainThrd().FatalException());
 
-  const std::filesystem::path outputs = dir.root() / "project" / "trajectory";
-  bool textOutput = false;
-  for (const auto& entry : std::filesystem::directory_iterator(outputs)) {
-    textOutput = textOutput || entry.path().string().ends_with("_packed.xml");
+  QStringList written;
+  for (const auto& entry : std::filesystem::directory_iterator(outputFolder().toStdString())) {
+    written << QStringLiteral("  ") + QString::fromStdString(entry.path().filename().string());
   }
-  EXPECT_TRUE(textOutput) << "no text output in " << outputs;
+  EXPECT_EQ(lines[f + 6], QStringLiteral("Files written: %1").arg(written.size()));
+  QStringList listed = lines.mid(f + 7, written.size());
+  listed.sort();
+  written.sort();
+  EXPECT_EQ(listed, written);
+  EXPECT_TRUE(std::any_of(written.begin(), written.end(), [](const QString& aName) {
+    return aName.endsWith(QStringLiteral("_packed.xml"));
+  }));
+}
+
+// What stays off after a run, why, and what to do for another: the log's last line, and the
+// tool tips of what is off.
+TEST_F(MainWindowTest, AfterARunTheWindowSaysWhereTheOutputsAreAndHowToRunAgain) {
+  prepareQuickRun(120);
+  EXPECT_EQ(child<QLabel>("Label2")->text(), QStringLiteral("Output Folder: ") + outputFolder());
+  clickStart();
+  ASSERT_TRUE(waitForRunEnd());
+
+  EXPECT_EQ(child<QLabel>("Label2")->text(), QStringLiteral("Output Folder: ") + outputFolder());
+  const QString last = logLines().last();
+  EXPECT_TRUE(last.startsWith(QStringLiteral("A program start allows one run")))
+      << last.toStdString();
+  EXPECT_TRUE(last.contains(QStringLiteral("close Drovelin and start it again")));
+  EXPECT_TRUE(startButton()->toolTip().contains(QStringLiteral("one run")));
+  EXPECT_TRUE(action("a_CreateNew")->toolTip().contains(QStringLiteral("one run")));
+  EXPECT_TRUE(action("a_openTRAFile")->toolTip().contains(QStringLiteral("one run")));
+}
+
+TEST_F(MainWindowTest, ShowOutputsOpensTheRunsLastTextOutputWithItsDialogInTheOutputFolder) {
+  prepareQuickRun(120);
+  clickStart();
+  ASSERT_TRUE(waitForRunEnd());
+  action("a_showGraph")->trigger();
+
+  const std::optional<std::filesystem::path> last = window.run()->monitor().files.lastTextOutput();
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->parent_path().string(), outputFolder().toStdString());
+  EXPECT_TRUE(graph.isVisible());
+  ASSERT_FALSE(graph.traOutFile().fOutList.empty());
+  EXPECT_EQ(graph.traOutFile().fDetector.zMax, 3.0);
+  // The flux footprint drawn as a map straight away.
+  EXPECT_GT(graph.Series2()->count(), 0);
+  EXPECT_TRUE(dialogs.informations.isEmpty()) << "no box to click away";
+
+  dialogs.answerCancel();
+  graph.findChild<QAction*>(QStringLiteral("a_open"))->trigger();
+  ASSERT_EQ(dialogs.openFolders.size(), 2);  // Create New Project, then the results window's
+  EXPECT_EQ(dialogs.openFolders.last(), outputFolder());
+  EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MainWindowTest, ARunSaysWhichFilesOfAnEarlierRunItReplaces) {
+  prepareQuickRun(120);
+  std::filesystem::create_directories(outputFolder().toStdString());
+  const std::string earlierLog = outputFolder().toStdString() + "/logFile.log";
+  std::ofstream(earlierLog) << "an earlier run\r\n";
+  clickStart();
+  ASSERT_TRUE(waitForRunEnd());
+
+  const QStringList lines = logLines();
+  const qsizetype said = lines.indexOf(
+      QStringLiteral("The output folder %1 holds 1 file(s) of an earlier run that this run "
+                     "replaces:")
+          .arg(outputFolder()));
+  ASSERT_GE(said, 0) << lines.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(lines[said + 1], QStringLiteral("  logFile.log"));
+  EXPECT_LT(said, finishedLine());
+}
+
+TEST_F(MainWindowTest, TheProgressBarAndTheTimeLeftFollowTheRun) {
+  auto* bar = child<QProgressBar>("smoothPg_esti");
+  auto* status = child<QLabel>("l_runStatus");
+  prepareQuickRun(400);
+  // Many short intervals: long enough to watch, stopped by the test.
+  integerEdit("sp_output")->setValue(2);
+  integerEdit("sp_duration")->setValue(2000);
+  window.show();
+  EXPECT_FALSE(bar->isVisible());
+  clickStart();
+  EXPECT_TRUE(bar->isVisible());
+  ASSERT_TRUE(processEventsUntil([&] {
+    return status->text().contains(QStringLiteral("left")) &&
+           !status->text().contains(QStringLiteral("--:--:--"));
+  })) << status->text().toStdString();
+  EXPECT_TRUE(status->text().startsWith(QStringLiteral("Run: "))) << status->text().toStdString();
+  EXPECT_TRUE(status->text().contains(QStringLiteral("interval"))) << status->text().toStdString();
+  EXPECT_LT(bar->value(), 100);
+
+  window.mainThrd().requestStop();
+  ASSERT_TRUE(waitForRunEnd());
+  EXPECT_EQ(bar->value(), 100);
+  EXPECT_TRUE(status->text().contains(QStringLiteral("100% done, 00:00:00 left")))
+      << status->text().toStdString();
 }
 
 TEST_F(MainWindowTest, AFailingRunEndsItsLogWithTheErrorBlock) {
-  // A header whose values file does not exist: the run starts and fails loading the fields.
+  // A values file that holds the object codes, which the check before the run reads, but no
+  // wind: the run starts and fails loading the fields.
   writeModelHeader(modelPath(), 10, 2.0, 10, 2.0, 6, 2.0);
+  std::vector<float> objects(10 * 10 * 6, 0.0f);
+  std::fill(objects.begin(), objects.begin() + 100, 11.0f);  // an emitting ground
+  TZDTFile::Write((dir.root() / "project" / "atm" / "model.ZDT"), {10, 10, 6}, {{objects}});
   createNew(modelPath());
   integerEdit("sp_partCnt")->setMinimum(1);
   integerEdit("sp_partCnt")->setValue(10);
   clickStart();
   ASSERT_TRUE(waitForRunEnd());
+  ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(QLatin1Char('\n')).toStdString();
 
   const QStringList lines = logLines();
-  ASSERT_GE(lines.size(), 6);
-  const QStringList block = lines.mid(lines.size() - 6);
-  const tCallMainThrd& thread = window.mainThrd();
-  EXPECT_EQ(block[0], QStringLiteral("** Terminating thread %1 **").arg(thread.ThreadID()));
+  const qsizetype first = lines.indexOf(
+      QStringLiteral("** Terminating thread %1 **").arg(window.mainThrd().ThreadID()));
+  ASSERT_GE(first, 0) << lines.join(QLatin1Char('\n')).toStdString();
+  ASSERT_GE(lines.size(), first + 6);
+  const QStringList block = lines.mid(first, 6);
   EXPECT_EQ(block[1], QStringLiteral("** Error in drovelin::platform, drovelin::platform **"));
   EXPECT_EQ(
       block[2],
@@ -349,24 +527,69 @@ TEST_F(MainWindowTest, AFailingRunEndsItsLogWithTheErrorBlock) {
       << block[5].toStdString();
   EXPECT_TRUE(block[5].endsWith(QStringLiteral("  **")));
   EXPECT_FALSE(lines.contains(QStringLiteral("Total amount of particles simulated: 10")));
+  // Before the block the folder and what the run wrote into it, nothing here.
+  EXPECT_EQ(lines[first - 2], QStringLiteral("Output folder: ") + outputFolder());
+  EXPECT_EQ(lines[first - 1], QStringLiteral("Files written: 0"));
   // The window stays in its run state.
   EXPECT_FALSE(startButton()->isEnabled());
   EXPECT_FALSE(action("a_CreateNew")->isEnabled());
 }
 
-TEST_F(MainWindowTest, ClosingTheWindowDuringARunStopsTheRunAndWaitsForIt) {
+struct CloseCase {
+  const char* name;
+  bool stop;  // the answer to "Stop it and close Drovelin?"
+};
+
+class ClosingDuringARun : public MainWindowTest, public ::testing::WithParamInterface<CloseCase> {};
+
+// Closing asks first; the window stays until the stopped run has written the outputs of every
+// interval it completed, and only then closes.
+TEST_P(ClosingDuringARun, AsksAndStaysUntilTheRunHasStopped) {
   prepareQuickRun(100);
   // Far more intervals than the test could wait for.
   integerEdit("sp_output")->setValue(10);
   integerEdit("sp_duration")->setValue(1000000);
   window.show();
   clickStart();
+  // Once an interval is complete, so that there are outputs to keep.
+  ASSERT_TRUE(processEventsUntil(
+      [&] { return window.run()->monitor().files.lastTextOutput().has_value(); }));
+  dialogs.questionAnswers.push_back(GetParam().stop);
   window.close();
 
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].contains(QStringLiteral("Stop it and close")));
+  EXPECT_TRUE(window.isVisible()) << "the window stays while the run goes on or stops";
+  if (!GetParam().stop) {
+    EXPECT_FALSE(window.mainThrd().stopRequested());
+    return;  // the run goes on; the window's end stops it
+  }
+  ASSERT_TRUE(processEventsUntil([&] { return !window.isVisible(); }));
   EXPECT_TRUE(window.mainThrd().isFinished());
   EXPECT_TRUE(logLines().contains(QStringLiteral("Simulation stopped by the user!")));
-  EXPECT_FALSE(window.isVisible());
+
+  // Every interval the run log counts left its text output, and the output is whole.
+  const std::filesystem::path folder = outputFolder().toStdString();
+  std::size_t textOutputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.path().string().ends_with("_packed.xml")) continue;
+    ++textOutputs;
+    tTraOutFile output;
+    EXPECT_NO_THROW(output.LoadFromFile(entry.path().string()));
+  }
+  std::ifstream log(folder / "logFile.log");
+  std::size_t intervalLines = 0;
+  const std::regex intervalLine("\\d{4}-\\d\\d-\\d\\d;.*\r?");
+  for (std::string line; std::getline(log, line);) {
+    if (std::regex_match(line, intervalLine)) ++intervalLines;
+  }
+  EXPECT_GE(textOutputs, 1u);
+  EXPECT_EQ(textOutputs, intervalLines);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, ClosingDuringARun,
+                         ::testing::Values(CloseCase{"Stop", true}, CloseCase{"GoOn", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- Message channel ------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "cli/CliProcess.h"
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
+#include "platform/Version.h"
 #include "support/ScratchDir.h"
 
 namespace drovelin {
@@ -172,6 +173,7 @@ TEST(CliInfo, JsonIsPrintedWithTheResultCodeWhenReadingFails) {
 struct FailureCase {
   std::string name;
   std::vector<std::string> args;  // "@" stands for the scratch folder
+  int exitCode;                   // 2 for a command line that cannot be done, 1 for failed work
   std::vector<std::string> messageParts;
 };
 
@@ -181,20 +183,23 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 
 class CliFailures : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(CliFailures, GiveOneLineOnStandardErrorAndANonZeroExitCode) {
+TEST_P(CliFailures, GiveOneLineOnStandardErrorAndTheExitCodeOfTheirKind) {
   ScratchDir dir;
-  dir.write("project.ZDX",
-            "<KLIMORAX_Datafile>\r\n<Header>\r\n<filetype>ParticleDispersionInput</filetype>\r\n"
-            "<version>1</version>\r\n<revisiondate>x</revisiondate>\r\n</Header>\r\n"
-            "</KLIMORAX_Datafile>\r\n");
+  const std::string project =
+      "<KLIMORAX_Datafile>\r\n<Header>\r\n<filetype>ParticleDispersionInput</filetype>\r\n"
+      "<version>1</version>\r\n<revisiondate>x</revisiondate>\r\n</Header>\r\n"
+      "</KLIMORAX_Datafile>\r\n";
+  dir.write("project.ZDX", project);
+  dir.write("project.tra", project);
   dir.write("plain-file", "");
+  fullHeader().WriteFile(dir.path("model.ZDX"));
   std::vector<std::string> args;
   for (std::string arg : GetParam().args) {
     if (arg.starts_with("@")) arg = dir.path(arg.substr(1));
     args.push_back(arg);
   }
   const CliRun run = runCli(dir, args);
-  EXPECT_NE(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
   EXPECT_EQ(run.out, "");
   ASSERT_FALSE(run.err.empty());
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
@@ -206,32 +211,112 @@ TEST_P(CliFailures, GiveOneLineOnStandardErrorAndANonZeroExitCode) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, CliFailures,
     ::testing::Values(
+        FailureCase{"InfoMissingZdx",
+                    {"info", "@none.ZDX"},
+                    1,
+                    {"cannot read", "none.ZDX", "no such file"}},
         FailureCase{
-            "InfoMissingZdx", {"info", "@none.ZDX"}, {"cannot read", "none.ZDX", "no such file"}},
+            "InfoMissingZdi", {"info", "@none.zdi"}, 1, {"cannot read", "none", "no such file"}},
+        FailureCase{"InfoNotAZdxHeader",
+                    {"info", "@project.ZDX"},
+                    1,
+                    {"project.ZDX is a project file (.tra), not a model data header"}},
         FailureCase{
-            "InfoMissingZdi", {"info", "@none.zdi"}, {"cannot read", "none", "no such file"}},
-        FailureCase{"InfoNotAZdxHeader", {"info", "@project.ZDX"}, {"project.ZDX", "not a ZDX"}},
-        FailureCase{
-            "InfoUnknownExtension", {"info", "@plain-file"}, {"plain-file", ".ZDX or .ZDI"}},
+            "InfoUnknownExtension", {"info", "@plain-file"}, 1, {"plain-file", ".ZDX or .ZDI"}},
         FailureCase{"ImportMissing",
                     {"import-zdi", "@none.ZDI", "-o", "@out.ZDX"},
+                    1,
                     {"cannot read", "none.ZDI"}},
-        FailureCase{"ImportWithoutOutput", {"import-zdi", "@none.ZDI"}, {"--output"}},
-        FailureCase{"MakeModelTooFewLayers", {"make-model", "@m.ZDX", "--nz", "2"}, {"3 x 3 x 4"}},
-        // 2^64 cells, which wraps to 0 in 64-bit arithmetic.
+        FailureCase{"ImportWithoutOutput", {"import-zdi", "@none.ZDI"}, 2, {"--output"}},
+        FailureCase{"MakeModelTooFewLayers",
+                    {"make-model", "@m.ZDX", "--nz", "2"},
+                    2,
+                    {"--nz: 2 is out of range: it must be from 4 to 100,000"}},
+        // 2^64 cells, which would wrap to 0 in 64-bit arithmetic, and 10^15, which would not.
         FailureCase{
             "MakeModelGridBeyond64Bits",
             {"make-model", "@m.ZDX", "--nx", "2097152", "--ny", "2097152", "--nz", "4194304"},
-            {"2097152 x 2097152 x 4194304", "larger than a model data set can hold"}},
-        FailureCase{"MakeModelWrongExtension", {"make-model", "@m.txt"}, {"m.txt", ".ZDX"}},
+            2,
+            {"--nx: 2097152 is out of range: it must be from 3 to 100,000"}},
+        FailureCase{"MakeModelGridBeyondAModelDataSet",
+                    {"make-model", "@m.ZDX", "--nx", "1e5", "--ny", "1e5", "--nz", "1e5"},
+                    2,
+                    {"100000 x 100000 x 100000", "larger than a model data set can hold"}},
+        FailureCase{"MakeModelWrongExtension", {"make-model", "@m.txt"}, 2, {"m.txt", ".ZDX"}},
         FailureCase{
-            "MakeModelUnknownPreset", {"make-model", "@m.ZDX", "--preset", "hilly"}, {"hilly"}},
+            "MakeModelUnknownPreset", {"make-model", "@m.ZDX", "--preset", "hilly"}, 2, {"hilly"}},
         FailureCase{"MakeModelSpeedAndFrictionVelocity",
                     {"make-model", "@m.ZDX", "--wind-speed", "3", "--friction-velocity", "0.3"},
+                    2,
                     {"excludes"}},
-        FailureCase{"MakeModelBelowAFile", {"make-model", "@plain-file/m.ZDX"}, {"plain-file"}},
-        FailureCase{"NoSubcommand", {}, {"subcommand"}}),
+        FailureCase{"MakeModelBelowAFile", {"make-model", "@plain-file/m.ZDX"}, 1, {"plain-file"}},
+        FailureCase{"NoSubcommand", {}, 2, {"subcommand"}},
+        // Mistyped names get the nearest one as a suggestion.
+        FailureCase{"MistypedOption",
+                    {"make-model", "@m.ZDX", "--nxx", "30"},
+                    2,
+                    {"--nxx", "did you mean --nx?"}},
+        FailureCase{"MistypedCommand", {"mak-model", "@m.ZDX"}, 2, {"did you mean make-model?"}},
+        // Numbers: the range in the message, and no guessing at what a comma means.
+        FailureCase{"NegativeOffset",
+                    {"profile", "@run_packed.xml", "--field", "f", "--axis", "x", "--offset", "-5"},
+                    2,
+                    {"--offset: -5 is out of range: it must be 0 or more"}},
+        FailureCase{"ThreadsOutOfRange",
+                    {"run", "@project.tra", "--threads", "5000"},
+                    2,
+                    {"--threads: 5000 is out of range: it must be from 0 to 1,024"}},
+        FailureCase{"DecimalComma",
+                    {"make-model", "@m.ZDX", "--wind-speed", "2,5"},
+                    2,
+                    {"--wind-speed: \"2,5\" has a comma"}},
+        FailureCase{"CommaOutOfPlace",
+                    {"make-model", "@m.ZDX", "--nx", "30,00"},
+                    2,
+                    {"--nx: \"30,00\" has a comma"}},
+        FailureCase{"FractionOfACell", {"make-model", "@m.ZDX", "--nx", "2.5"}, 2, {"--nx", "2.5"}},
+        // A file of another kind: what was expected and what was got.
+        FailureCase{"ProfileOfAModelHeader",
+                    {"profile", "@model.ZDX", "--field", "f", "--axis", "x"},
+                    1,
+                    {"model.ZDX is a model data header (ZDX), not a text output of a run "
+                     "(*_packed.xml)"}},
+        FailureCase{"ProfileOfAProject",
+                    {"profile", "@project.tra", "--field", "f", "--axis", "x"},
+                    1,
+                    {"project.tra is a project file (.tra), not a text output of a run "
+                     "(*_packed.xml)"}},
+        FailureCase{"NetCdfOfAModelHeader",
+                    {"export-netcdf", "@model.ZDX", "@out.nc"},
+                    1,
+                    {"model.ZDX is a model data header (ZDX), not the footprint model data header "
+                     "of a run (VirtPart_*.ZDX)"}},
+        FailureCase{"RunAModelHeader",
+                    {"run", "@model.ZDX"},
+                    1,
+                    {"model.ZDX is a model data header (ZDX), not a project file (.tra)"}},
+        FailureCase{
+            "ImportAProject",
+            {"import-zdi", "@project.tra", "-o", "@out.ZDX"},
+            1,
+            {"project.tra is a project file (.tra), not a legacy model data header (ZDI)"}}),
     [](const auto& info) { return info.param.name; });
+
+// The program names itself and its version, and its help the exit codes scripts can rely on.
+TEST(CliConventions, VersionAndHelpNameTheProgramAndTheExitCodes) {
+  ScratchDir dir;
+  const CliRun version = runCli(dir, {"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("drovelin-cli ") + platform::kDrovelinVersion + "\n");
+  const CliRun help = runCli(dir, {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const std::string& part :
+       {std::string("drovelin-cli ") + platform::kDrovelinVersion, std::string("--version"),
+        std::string("Exit codes: 0 done, 1 failed work, 2 usage error"),
+        std::string("130 a run stopped with Ctrl-C")}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part << " not in:\n" << help.out;
+  }
+}
 
 TEST(CliImportZdi, WritesAZdxHeaderThatKeepsTheUnits) {
   ScratchDir dir;

@@ -338,7 +338,7 @@ TEST(CliProfile, FromTheSensorRunsAlongTheUpwindDirectionInBinsOfACell) {
 
   const CliResult neither =
       runCli(dir.root(), {"profile", run.textOutput(), "--field", "flxFootprint"});
-  EXPECT_EQ(neither.exitCode, 1);
+  EXPECT_EQ(neither.exitCode, 2) << "a usage error";
   EXPECT_NE(neither.err.find("--from-sensor"), std::string::npos) << neither.err;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -63,6 +64,46 @@ TEST(CliNew, OptionsSetBoxParticlesIntervalAndDuration) {
   EXPECT_EQ(project.Duration(), 0);
 }
 
+// Large counts as people write them; every form gives the same project.
+TEST(CliNew, TakesTheParticleCountInItsCommonForms) {
+  ScratchDir dir;
+  const std::string model = writeModel(dir);
+  const struct {
+    const char* typed;
+    std::int64_t count;
+  } cases[] = {{"3000000", 3000000},
+               {"3e6", 3000000},
+               {"3E+06", 3000000},
+               {"3,000,000", 3000000},
+               {"2.5e3", 2500}};
+  for (const auto& c : cases) {
+    const CliResult run =
+        runCli(dir.root(), {"new", model, "-o", dir.path("p"), "--particles", c.typed});
+    ASSERT_EQ(run.exitCode, 0) << c.typed << ": " << run.err;
+    tTRAFile project;
+    project.LoadFromFile(dir.path("p.tra"));
+    EXPECT_EQ(project.PartCount(), c.count) << c.typed;
+  }
+}
+
+// A box in a building cannot give a footprint: the run's own check refuses it before a project
+// exists, in the run's words.
+TEST(CliNew, RefusesABoxInsideABuilding) {
+  ScratchDir dir;
+  const std::string model = dir.path("model/atm/Canyons.ZDX");
+  const CliResult made = runCli(dir.root(), {"make-model", model, "--preset", "canyon", "--nx",
+                                             "20", "--ny", "20", "--nz", "8"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const CliResult run = runCli(
+      dir.root(), {"new", model, "-o", dir.path("p"), "--box", "14", "16", "14", "16", "1", "5"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("The detector box (x 14 to 16 m, y 14 to 16 m, z 1 to 5 m) lies wholly "
+                         "inside obstacles"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(dir.path("p.tra")));
+}
+
 struct NewFailureCase {
   const char* name;
   std::vector<std::string> options;
@@ -94,7 +135,10 @@ TEST_P(CliNewFailures, WriteNoProject) {
 INSTANTIATE_TEST_SUITE_P(
     CliNew, CliNewFailures,
     testing::Values(
-        NewFailureCase{"UnreadableHeader", {}, false, {"bad.ZDX", "not a ZDX model data header"}},
+        NewFailureCase{"UnreadableHeader",
+                       {},
+                       false,
+                       {"bad.ZDX is a text file of an unknown kind, not a model data header"}},
         NewFailureCase{"BoxOutsideTheModel",
                        {"--box", "0", "21", "0", "1", "0", "1"},
                        true,

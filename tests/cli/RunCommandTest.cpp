@@ -273,13 +273,26 @@ TEST_F(CliRun, FootprintsAreTwoOverTheReleasedParticlesTimesTheSums) {
   EXPECT_NEAR(fieldTotal(output, "conFootprint"), concentration, 1e-9 * concentration);
 }
 
-TEST_F(CliRun, MessagesOnStandardOutputStatisticsLastOnStandardError) {
+TEST_F(CliRun, MessagesOnStandardOutputEndWithTheFilesWrittenStatisticsLastOnStandardError) {
   const Lines out = splitLines(twoThreads.out);
   ASSERT_GT(out.size(), 10u);
   EXPECT_EQ(out[0], std::string(54, '*'));
   EXPECT_EQ(out[1].rfind("Simulation started: ", 0), 0u);
-  EXPECT_EQ(out[out.size() - 5].rfind("Simulation finished: ", 0), 0u);
-  EXPECT_EQ(out.back(), std::string(54, '*'));
+  // The summary, then where the outputs went and every file written, each once.
+  const auto folder = std::find(out.begin(), out.end(), "Output folder: " + outputs().string());
+  ASSERT_NE(folder, out.end()) << twoThreads.out;
+  ASSERT_GE(folder - out.begin(), 5);
+  EXPECT_EQ((folder - 5)->rfind("Simulation finished: ", 0), 0u);
+  EXPECT_EQ(*(folder - 1), std::string(54, '*'));
+  ASSERT_NE(folder + 1, out.end());
+  EXPECT_EQ(*(folder + 1), "Files written: " + std::to_string(kOutputNames.size()));
+  std::set<std::string> listed;
+  for (auto line = folder + 2; line != out.end(); ++line) {
+    EXPECT_EQ(line->substr(0, 2), "  ");
+    listed.insert(line->substr(2));
+  }
+  EXPECT_EQ(listed, kOutputNames);
+  EXPECT_EQ(out.size(), static_cast<std::size_t>(folder - out.begin()) + 2 + kOutputNames.size());
 
   const Lines err = splitLines(twoThreads.err);
   ASSERT_FALSE(err.empty());
@@ -308,7 +321,6 @@ struct RunFailureCase {
   // Prepares the scratch folder and gives the project to run.
   std::function<std::string(const fs::path&)> prepare;
   std::vector<std::string> onStandardError;
-  std::string onStandardOutput;
 };
 
 // Test names in listings show the case's name instead of its bytes.
@@ -327,7 +339,8 @@ TEST_P(RunFailures, ExitNonZeroWithAClearMessageAndWriteNothing) {
   for (const std::string& text : c.onStandardError) {
     EXPECT_NE(run.err.find(text), std::string::npos) << run.err;
   }
-  EXPECT_NE(run.out.find(c.onStandardOutput), std::string::npos) << run.out;
+  // Standard output keeps the run's messages; the news of failure all goes to standard error.
+  EXPECT_EQ(run.out.find("** "), std::string::npos) << run.out;
   EXPECT_FALSE(fs::exists(dir.root() / "model/trajectory"));
 }
 
@@ -353,37 +366,33 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RunFailureCase{"MissingProject",
                        [](const fs::path& aFolder) { return (aFolder / "none.tra").string(); },
-                       {"none.tra", "no such file"},
-                       ""},
+                       {"none.tra", "no such file"}},
         RunFailureCase{"NotAProjectName",
                        [](const fs::path& aFolder) { return (aFolder / "proj.txt").string(); },
-                       {"proj.txt", ".tra"},
-                       ""},
+                       {"proj.txt", ".tra"}},
         RunFailureCase{"ModelGone",
                        [](const fs::path& aFolder) {
                          const std::string project = projectWith(aFolder, {});
                          fs::remove(aFolder / "model/atm/Flat.ZDX");
                          return project;
                        },
-                       {"Flat.ZDX", "does not exist"},
-                       ""},
+                       {"Flat.ZDX", "does not exist"}},
         // The run itself refuses, so the error block tells what happened.
         RunFailureCase{"ZeroInterval",
                        [](const fs::path& aFolder) {
                          return editedProject(aFolder, [](tTRAFile& p) { p.setOutputInterval(0); });
                        },
-                       {"output interval", "run statistics: 0 particles released"},
-                       "** Thread raised exception in : [invalid_argument] The output interval "
-                       "must be at least 1 s; 0 s cannot divide a run  **"},
+                       {"** Thread raised exception in : [invalid_argument] The output interval "
+                        "must be at least 1 s; 0 s cannot divide a run  **",
+                        "run statistics: 0 particles released"}},
         RunFailureCase{"InvertedBox",
                        [](const fs::path& aFolder) {
                          return editedProject(aFolder, [](tTRAFile& p) {
                            p.setDetectorValues(63, 61, 33, 35, 2, 4);
                          });
                        },
-                       {"inverted along x"},
-                       "** Thread raised exception in : [invalid_argument] The detector box is "
-                       "inverted along x: its minimum 63 m lies above its maximum 61 m  **"}),
+                       {"** Thread raised exception in : [invalid_argument] The detector box is "
+                        "inverted along x: its minimum 63 m lies above its maximum 61 m  **"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliRunStop, CtrlCEndsTheRunBetweenPassesWithCompleteOutputs) {
@@ -421,6 +430,69 @@ TEST(CliRunStop, CtrlCEndsTheRunBetweenPassesWithCompleteOutputs) {
   EXPECT_EQ(textOutputs, intervalLines);
   EXPECT_EQ(splitLines(run.err).back().rfind("run statistics: 2000 particles released", 0), 0u)
       << run.err;
+}
+
+// The records of the particle lists in a folder.
+std::int64_t particleListRecords(const fs::path& aFolder) {
+  std::int64_t records = 0;
+  for (const auto& entry : fs::directory_iterator(aFolder)) {
+    if (!entry.path().filename().string().starts_with("ParticleList_")) continue;
+    records += static_cast<std::int64_t>(splitLines(readFile(entry.path())).size()) - 1;
+  }
+  return records;
+}
+
+std::set<std::string> fileNames(const fs::path& aFolder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(aFolder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Runs never mix: a second run into a folder holding a first one's outputs is refused, naming
+// them, and leaves them as they are; it may write elsewhere, or replace them when asked to, and
+// then the particle lists hold its own arrivals alone.
+TEST_F(CliRun, ASecondRunIntoTheSameFolderIsRefusedUnlessItWritesElsewhereOrMayReplace) {
+  ScratchDir dir;
+  const std::string project = projectWith(dir.root(), kSmallRun);
+  const fs::path folder = dir.root() / "model/trajectory";
+  ASSERT_EQ(runCli(dir.root(), {"run", project, "--seed", "7"}).exitCode, 0);
+  const std::string firstLog = readFile(folder / "logFile.log");
+
+  const CliResult refused = runCli(dir.root(), {"run", project, "--seed", "8"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("the output folder " + folder.string() + " holds " +
+                             std::to_string(kOutputNames.size()) +
+                             " file(s) of an earlier run that this run would replace: " +
+                             *kOutputNames.begin() + ", "),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("give --overwrite to replace them, or --output-dir DIR"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(readFile(folder / "logFile.log"), firstLog);
+
+  const fs::path elsewhere = dir.root() / "second";
+  const CliResult second =
+      runCli(dir.root(), {"run", project, "--seed", "8", "--output-dir", elsewhere.string()});
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_NE(second.out.find("\nOutput folder: " + elsewhere.string() + "\n"), std::string::npos)
+      << second.out;
+  EXPECT_EQ(fileNames(elsewhere), kOutputNames);
+  EXPECT_EQ(readFile(folder / "logFile.log"), firstLog);
+
+  const CliResult replacing = runCli(dir.root(), {"run", project, "--seed", "9", "--overwrite"});
+  ASSERT_EQ(replacing.exitCode, 0) << replacing.err;
+  EXPECT_NE(replacing.out.find("\nThe output folder " + folder.string() + " holds " +
+                               std::to_string(kOutputNames.size()) +
+                               " file(s) of an earlier run that this run replaces:\n"),
+            std::string::npos)
+      << replacing.out;
+  EXPECT_EQ(fileNames(folder), kOutputNames);
+  EXPECT_EQ(particleListRecords(folder), arrivalsReported(replacing));
+  EXPECT_GT(arrivalsReported(replacing), 0);
 }
 
 }  // namespace

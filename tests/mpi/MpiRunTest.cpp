@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -97,8 +98,7 @@ struct FailureCase {
   const char* name;
   // Prepares the scratch folder and gives mpirun's arguments.
   std::function<Args(const fs::path&)> prepare;
-  std::vector<std::string> onStandardError;
-  std::vector<std::string> onStandardOutput;  // the run's error block
+  std::vector<std::string> onStandardError;  // each once, the run's error block among them
 };
 
 void PrintTo(const FailureCase& aCase, std::ostream* aOut) {
@@ -125,9 +125,8 @@ TEST_P(MpiRunFailures, EndEveryRankWithTheErrorNamedOnce) {
   for (const std::string& text : GetParam().onStandardError) {
     EXPECT_EQ(occurrences(job.err, text), 1u) << text << " in\n" << job.err;
   }
-  for (const std::string& text : GetParam().onStandardOutput) {
-    EXPECT_EQ(occurrences(job.out, text), 1u) << text << " in\n" << job.out;
-  }
+  // Standard output keeps the run's messages; the news of failure all goes to standard error.
+  EXPECT_EQ(job.out.find("** "), std::string::npos) << job.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
             [](const fs::path& aFolder) {
               return MpiJob::onRanks(2, {"run", (aFolder / "none.tra").string(), "--threads", "1"});
             },
-            {"drovelin-mpi: cannot read the project", "none.tra: no such file"},
-            {}},
+            {"drovelin-mpi: cannot read ",
+             "none.tra: no such file (expected a project file (.tra))"}},
         // The model data of rank 1's folder has no values file: rank 1 fails while loading
         // them, rank 0 learns it when the first pass's particles are counted.
         FailureCase{"RankOneWithoutModelValues",
@@ -151,19 +150,23 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::copy(aFolder / "a/proj.tra", aFolder / "b");
                       return MpiJob::inFolders({aFolder / "a", aFolder / "b"}, kRunArgs);
                     },
-                    {"drovelin-mpi: the run failed: on rank 1 of 2: ", "Flat.ZDT: cannot read"},
-                    {"** Thread raised exception in : [IoError] on rank 1 of 2: "}},
-        // Rank 0 cannot write the first particle list while it takes in rank 1's arrivals;
-        // rank 1 learns it when it next meets rank 0.
-        FailureCase{"RankZeroCannotWriteAParticleList",
-                    [](const fs::path& aFolder) {
-                      relativeProject(aFolder);
-                      fs::create_directories(aFolder / "model/trajectory" /
-                                             "ParticleList_2015-06-23 14.00.00_Drovelin demo.csv");
-                      return MpiJob::inFolders({aFolder, aFolder}, kRunArgs);
-                    },
-                    {"drovelin-mpi: the run failed: ", "ParticleList_2015-06-23 14.00.00"},
-                    {"** Thread raised exception in : [IoError] "}}),
+                    {"drovelin-mpi: the run failed: on rank 1 of 2: ",
+                     "** Thread raised exception in : [IoError] on rank 1 of 2: "}},
+        // Rank 0 cannot replace the first particle list, a folder that holds a file, while it
+        // takes in rank 1's arrivals; rank 1 learns it when it next meets rank 0.
+        FailureCase{
+            "RankZeroCannotWriteAParticleList",
+            [](const fs::path& aFolder) {
+              relativeProject(aFolder);
+              const fs::path list = aFolder / "model/trajectory" /
+                                    "ParticleList_2015-06-23 14.00.00_Drovelin demo.csv";
+              fs::create_directories(list);
+              std::ofstream(list / "kept");
+              Args args = kRunArgs;
+              args.push_back("--overwrite");
+              return MpiJob::inFolders({aFolder, aFolder}, args);
+            },
+            {"drovelin-mpi: the run failed: ", "** Thread raised exception in : [IoError] "}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MpiRunStop, CtrlCOnOneRankStopsEveryRankWithCompleteOutputs) {

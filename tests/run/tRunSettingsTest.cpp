@@ -8,6 +8,8 @@
 #include <string>
 
 #include "project/u_tTRAFile.h"
+#include "transport/TransportFixture.h"
+#include "transport/tCellClass.h"
 
 namespace drovelin {
 namespace {
@@ -82,6 +84,69 @@ TEST(RunSettings, TheOneCheckNamesTheFirstSettingARunCannotUse) {
       EXPECT_EQ(problem.value_or("accepted"), c.problem) << c.name;
     }
   }
+}
+
+// The check with the object codes, on a model of 6 x 6 x 4 cells of 2 m whose ground emits
+// around a block of obstacles at x 4 to 8 m, y 4 to 8 m, z 0 to 4 m.
+TEST(RunSettings, TheCheckWithTheObjectCodesRefusesBoxesInObstaclesAndModelsWithoutEmitters) {
+  const tGridGeometry geometry(test::uniformHeader(6, 6, 4));
+  const auto codes = [](std::int64_t aGround) {
+    t3DArrayInt64 objects(6, 6, 4);
+    for (std::int32_t i = 0; i < 6; ++i) {
+      for (std::int32_t j = 0; j < 6; ++j) {
+        for (std::int32_t k = 0; k < 4; ++k) {
+          const bool block = i >= 2 && i <= 3 && j >= 2 && j <= 3 && k <= 1;
+          objects(i, j, k) = block ? kObstacleCode : (k == 0 ? aGround : kFreeAirCode);
+        }
+      }
+    }
+    return objects;
+  };
+  const char* const inObstacles =
+      "The detector box (x {} m, y {} m, z {} m) lies wholly inside obstacles: no particle can "
+      "be released in open air, so a run cannot give a footprint";
+  const std::string noEmitter =
+      "The model has no emitter cell (an inner cell below the top layer whose object code is "
+      "above 10): no particle can reach a source, so a run cannot give a footprint";
+  struct Case {
+    const char* name;
+    tDetector box;
+    std::int64_t ground;  // the object code of the ground around the block
+    std::string problem;  // empty: accepted
+  };
+  const auto inside = [&](const char* x, const char* y, const char* z) {
+    std::string text = inObstacles;
+    for (const char* range : {x, y, z}) text.replace(text.find("{}"), 2, range);
+    return text;
+  };
+  const Case cases[] = {
+      {"open air above the emitting ground", {8, 10, 8, 10, 1, 3}, 11, ""},
+      {"inside the block", {4.5, 7.5, 4.5, 7.5, 0.5, 3.5}, 11,
+       inside("4.5 to 7.5", "4.5 to 7.5", "0.5 to 3.5")},
+      // A box that only touches the open cells around the block releases nothing there.
+      {"the block to its faces", {4, 8, 4, 8, 0, 4}, 11, inside("4 to 8", "4 to 8", "0 to 4")},
+      {"partly in the block", {6, 10, 6, 10, 1, 3}, 11, ""},
+      {"a ground that does not emit", {8, 10, 8, 10, 1, 3}, 10, noEmitter},
+      {"no ground code at all", {8, 10, 8, 10, 1, 3}, kFreeAirCode, noEmitter},
+  };
+  for (const Case& c : cases) {
+    tRunSettings settings;
+    settings.detector = c.box;
+    settings.particleCount = 1000;
+    settings.outputInterval = 600;
+    settings.duration = 1200;
+    const std::optional<std::string> problem =
+        runSettingsProblem(settings, geometry, codes(c.ground));
+    EXPECT_EQ(problem.value_or(""), c.problem) << c.name;
+  }
+  // The checks without the codes come first, in the same words.
+  tRunSettings inverted;
+  inverted.detector = {5, 4, 4, 8, 0, 4};
+  inverted.particleCount = 1000;
+  inverted.outputInterval = 600;
+  inverted.duration = 1200;
+  EXPECT_EQ(runSettingsProblem(inverted, geometry, codes(11)),
+            runSettingsProblem(inverted, geometry.extent()));
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "modeldata/DemoModelGenerator.h"
+#include "modeldata/u_ZDXFile.h"
 #include "run/RunFixture.h"
+#include "run/tOutputFolder.h"
 #include "run/tRunStartTime.h"
 #include "run/tRunSummary.h"
 #include "run/tSimulationRun.h"
@@ -18,11 +23,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SimulationRun, OutputFolderIsBesideTheModelDataFolder) {
-  EXPECT_EQ(tSimulationRun::outputFolder("/p/out/atm/a.ZDX"), fs::path("/p/out/trajectory"));
-  EXPECT_EQ(tSimulationRun::outputFolder("/p/out/./atm/../atm/a.ZDX"),
-            fs::path("/p/out/trajectory"));
-  EXPECT_EQ(tSimulationRun::outputFolder("atm/a.ZDX"), fs::current_path() / "trajectory");
+// The names of the files in a folder, sorted.
+std::vector<std::string> fileNames(const fs::path& aFolder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(aFolder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SimulationRun, OutputFolderIsBesideTheModelDataFolderButNeverInTheRoot) {
+  const struct {
+    const char* modelFile;
+    fs::path folder;
+  } cases[] = {
+      {"/p/out/atm/a.ZDX", "/p/out/trajectory"},
+      {"/p/out/./atm/../atm/a.ZDX", "/p/out/trajectory"},
+      {"atm/a.ZDX", fs::current_path() / "trajectory"},
+      // One level up would be the root of the file system: the folder goes beside the file.
+      {"/data/a.ZDX", "/data/trajectory"},
+      {"/a.ZDX", "/trajectory"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tOutputFolder::besideModel(c.modelFile), c.folder) << c.modelFile;
+  }
+  tRunSettings settings;
+  settings.modelFile = "/p/out/atm/a.ZDX";
+  EXPECT_EQ(tOutputFolder::of(settings), fs::path("/p/out/trajectory"));
+  settings.outputFolder = "/elsewhere/./runs";
+  EXPECT_EQ(tOutputFolder::of(settings), fs::path("/elsewhere/runs"));
+}
+
+// A seeded run of one interval of 5 s on one thread.
+tRunSettings shortRun(const std::string& aModelFile, const tDetector& aBox, std::int64_t aParticles,
+                      std::uint64_t aSeed) {
+  tRunSettings settings;
+  settings.modelFile = aModelFile;
+  settings.detector = aBox;
+  settings.particleCount = aParticles;
+  settings.outputInterval = 5;
+  settings.duration = 5;
+  settings.seed = aSeed;
+  settings.threads = 1;
+  return settings;
 }
 
 // A small flat model whose ground emits everywhere, in <scratch>/model/atm.
@@ -32,15 +76,9 @@ tRunSettings smallRun(const ScratchDir& aDir) {
   model.gridsI = 8;
   model.gridsJ = 6;
   model.gridsK = 4;
-  tRunSettings settings;
-  settings.modelFile = aDir.path("model/atm/Flat.ZDX");
+  const tRunSettings settings =
+      shortRun(aDir.path("model/atm/Flat.ZDX"), {8, 10, 4, 8, 3, 5}, 300, 11);
   DemoModelGenerator::write(settings.modelFile, model);
-  settings.detector = {8, 10, 4, 8, 3, 5};
-  settings.particleCount = 300;
-  settings.outputInterval = 5;
-  settings.duration = 5;
-  settings.seed = 11;
-  settings.threads = 1;
   return settings;
 }
 
@@ -109,11 +147,18 @@ TEST(SimulationRun, FramesTheMainLoopWithTheSummariesAndKeepsTheTotals) {
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), start);
   EXPECT_EQ(lines[4], "Loading resolved scale parameters...");
   const tRunTotals& totals = run.totals();
-  const std::vector<std::string> finish(lines.end() - 7, lines.end());
-  EXPECT_EQ(finish[2].rfind("Simulation finished: ", 0), 0u);
+  const auto finished = std::find_if(lines.begin(), lines.end(), [](const std::string& aLine) {
+    return aLine.rfind("Simulation finished: ", 0) == 0;
+  });
+  ASSERT_GE(std::distance(lines.begin(), finished), 2);
+  ASSERT_GE(std::distance(finished, lines.end()), 5);
+  const std::vector<std::string> finish(finished - 2, finished + 5);
+  EXPECT_EQ(finish[0], "");
+  EXPECT_EQ(finish[1], tRunSummary::kSeparatorLine);
   EXPECT_EQ(finish[4], "Total amount of particles through emitter: " +
                            std::to_string(totals.particlesInTarget));
   EXPECT_EQ(finish[5], "Total amount of particles simulated: 300");
+  EXPECT_EQ(finish[6], tRunSummary::kSeparatorLine);
 
   EXPECT_EQ(totals.particlesRequested, 300);
   EXPECT_EQ(totals.particlesReleased, 300);
@@ -122,6 +167,166 @@ TEST(SimulationRun, FramesTheMainLoopWithTheSummariesAndKeepsTheTotals) {
   EXPECT_EQ(totals.threads, 1);
   EXPECT_FALSE(totals.stoppedByUser);
   EXPECT_TRUE(fs::exists(dir.path("model/trajectory/logFile.log")));
+}
+
+// A model written cell by cell into <scratch>/model/atm, with the date, time and project a run
+// reads from its header: 10 x 6 x 6 cells of 2 m.
+tRunSettings modelOfCells(const ScratchDir& aDir, const test::CellFunction& aCells) {
+  TZDXFile header = test::uniformHeader(10, 6, 6);
+  header.simdate = "21.06.2018";
+  header.simtime = "06:00:00";
+  header.projectname = "cells";
+  header.nameVars.assign(static_cast<std::size_t>(header.numberVars), "variable");
+  std::filesystem::create_directories(aDir.path("model/atm"));
+  test::writeValuesFile(header, aDir.file("model/atm/cells.ZDT"), aCells);
+  const tRunSettings settings =
+      shortRun(aDir.path("model/atm/cells.ZDX"), {4, 6, 4, 8, 8, 10}, 200, 3);
+  header.WriteFile(settings.modelFile);
+  return settings;
+}
+
+// Settings that cannot give a footprint are refused with the check's own words before the run
+// writes anything: the box's place among the obstacles and emitters is known from the values
+// file.
+TEST(SimulationRun, ABoxInObstaclesOrAModelWithoutEmittersIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    tRunSettings (*prepare)(const ScratchDir&);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a box inside a building",
+       [](const ScratchDir& aDir) {
+         tRunSettings settings = smallRun(aDir);
+         DemoModelGenerator::write(settings.modelFile, DemoModelOptions{});  // canyons
+         settings.detector = {14, 16, 14, 16, 1, 5};
+         return settings;
+       },
+       "lies wholly inside obstacles"},
+      {"a model that emits nowhere",
+       [](const ScratchDir& aDir) { return modelOfCells(aDir, test::calmTurbulence); },
+       "The model has no emitter cell"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const tRunSettings settings = c.prepare(dir);
+    test::RecordingChannel channel;
+    tSimulationRun run(channel);
+    try {
+      run.Execute(settings);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos)
+          << c.name << ": " << error.what();
+    }
+    EXPECT_FALSE(fs::exists(dir.path("model/trajectory"))) << c.name;
+    EXPECT_TRUE(channel.lines.empty()) << c.name;
+  }
+}
+
+// Calm air over emitting ground: in 5 s no particle comes down from 8 m.
+test::CellValues calmOverEmittingGround(int i, int j, int k) {
+  test::CellValues cell = test::calmTurbulence(i, j, k);
+  cell.object = k == 0 ? 11.0 : 0.0;
+  return cell;
+}
+
+// A strong wind along x over ground that emits only near the downwind end: traced backwards,
+// every particle leaves the model upwind long before the end of an interval.
+test::CellValues windAwayFromTheEmitters(int i, int /*j*/, int k) {
+  return {i == 8 && k == 0 ? 11.0 : 0.0, 8.0, 0.0, 0.0, 0.01, 0.001};
+}
+
+// A run without an arrival says so after its summary and names the likely causes, telling
+// whether a longer run would help.
+TEST(SimulationRun, ARunWithoutArrivalsSaysSoAndNamesTheLikelyCauses) {
+  struct Case {
+    const char* name;
+    test::CellFunction cells;
+    std::int32_t outputInterval;
+    std::string lastCause;
+  };
+  const Case cases[] = {
+      {"still travelling", calmOverEmittingGround, 5,
+       "- the particles were traced back too short a time (5 s in all): 200 were still "
+       "travelling at the end, and a longer output interval or duration gives them time."},
+      {"all gone", windAwayFromTheEmitters, 30,
+       "- not a too short time: after 30 s no particle was still travelling, so a longer "
+       "duration would not help."},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    tRunSettings settings = modelOfCells(dir, c.cells);
+    settings.outputInterval = c.outputInterval;
+    settings.duration = c.outputInterval;
+    test::RecordingChannel channel;
+    tSimulationRun run(channel);
+    run.Execute(settings);
+    ASSERT_EQ(run.totals().particlesInTarget, 0) << c.name;
+
+    const std::vector<std::string>& lines = channel.lines;
+    const auto said = std::find(lines.begin(), lines.end(),
+                                "No particle reached an emitter cell: every footprint of this "
+                                "run is zero. Likely causes:");
+    ASSERT_NE(said, lines.end()) << c.name;
+    ASSERT_GE(lines.end() - said, 3) << c.name;
+    EXPECT_EQ(*(said - 1), tRunSummary::kSeparatorLine) << "right after the summary";
+    EXPECT_EQ(*(said + 1),
+              "- the detector box lies inside an obstacle, or above ground with no emitter "
+              "upwind within reach, so that the particles leave the model before they come "
+              "down;")
+        << c.name;
+    EXPECT_EQ(*(said + 2), c.lastCause) << c.name;
+  }
+}
+
+// A second run into the same folder says which files of the first it replaces, and its
+// particle lists hold its own arrivals only; every run ends with its folder and its files.
+TEST(SimulationRun, ASecondRunReplacesTheFirstsFilesSaysSoAndListsWhatItWrote) {
+  // As two processes would, both runs start in the same settings and so name alike.
+  test::FormatSettingsGuard sameSettings(platform::FormatSettings::usEnglishOutput());
+  ScratchDir dir;
+  const tRunSettings settings = smallRun(dir);
+  const fs::path folder = dir.file("model/trajectory");
+  test::RecordingChannel first;
+  tSimulationRun(first).Execute(settings);
+  EXPECT_TRUE(std::none_of(first.lines.begin(), first.lines.end(), [](const std::string& aLine) {
+    return aLine.rfind("The output folder ", 0) == 0;
+  })) << "nothing to replace in a new folder";
+
+  test::RecordingChannel second;
+  tSimulationRun run(second);
+  run.Execute(settings);
+  const std::vector<std::string> names = fileNames(folder);
+  const auto said =
+      std::find(second.lines.begin(), second.lines.end(),
+                "The output folder " + folder.string() + " holds " + std::to_string(names.size()) +
+                    " file(s) of an earlier run that this run replaces:");
+  ASSERT_NE(said, second.lines.end());
+  for (std::size_t n = 0; n < names.size(); ++n) EXPECT_EQ(*(said + 1 + n), "  " + names[n]);
+
+  std::int64_t records = 0;
+  for (const std::string& name : names) {
+    if (name.rfind("ParticleList_", 0) != 0) continue;
+    std::ifstream list(folder / name);
+    for (std::string line; std::getline(list, line);) {
+      if (line.rfind("ParticleNr;", 0) != 0) ++records;
+    }
+  }
+  EXPECT_EQ(records, run.totals().particlesInTarget) << "the second run's arrivals alone";
+
+  const auto listed =
+      std::find(second.lines.begin(), second.lines.end(), "Output folder: " + folder.string());
+  ASSERT_NE(listed, second.lines.end());
+  ASSERT_EQ(second.lines.end() - listed, static_cast<std::ptrdiff_t>(2 + names.size()));
+  EXPECT_EQ(*(listed + 1), "Files written: " + std::to_string(names.size()));
+  std::vector<std::string> written;
+  for (const fs::path& file : run.monitor().files.written()) {
+    written.push_back(file.filename().string());
+    EXPECT_EQ(*(listed + 1 + written.size()), "  " + written.back());
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, names);
 }
 
 TEST(SimulationRun, WritesIntoTheFolderTheSettingsName) {

@@ -65,6 +65,29 @@ TEST(ParallelTracing, OneAndTwoThreadsGiveIdenticalEndStatesWithAFixedSeed) {
   EXPECT_GT(count([](const tParticle& p) { return p.fInModel; }), 0);
 }
 
+// What a tracing counts while it runs, for following a run, matches what it did: every particle
+// of the range, those still travelling after it, and every sub-step.
+TEST(ParallelTracing, TheCounterSeesEveryParticleSurvivorAndSubStep) {
+  LoadedModel model(test::uniformHeader(14, 14, 8), streetScene,
+                    tDetector{14.0, 18.0, 6.0, 9.0, 3.0, 6.0});
+  tParticleManager& manager = model.manager();
+  releaseInBox(model, 1000);
+  manager.setThreadCount(2);
+  tTracingCounter counter;
+  const std::int64_t subSteps =
+      manager.traceParticlesParallel(100, 900, 5.0, false, nullptr, &counter);
+
+  const tTracingCounts counts = counter.counts();
+  EXPECT_EQ(counts.particles, 800);
+  EXPECT_EQ(counts.subSteps, subSteps);
+  const auto travelling =
+      std::count_if(manager.fParticleList.begin() + 100, manager.fParticleList.begin() + 900,
+                    [](const tParticle& p) { return p.fInModel && !p.fMetTarget; });
+  EXPECT_EQ(counts.survivors, travelling);
+  EXPECT_GT(counts.survivors, 0);
+  EXPECT_LT(counts.survivors, 800);
+}
+
 TEST(ParallelTracing, NoArrivalIsLostUnderTwoThreads) {
   struct Case {
     const char* name;

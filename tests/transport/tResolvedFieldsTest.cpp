@@ -132,6 +132,24 @@ TEST(tResolvedFields, TKEGradientsUseNeighbouringMidPointsWithLevel1FromLevels2A
   }
 }
 
+// The check before a run reads only the object codes; they must be the store's own.
+TEST(tResolvedFields, TheObjectCodesAloneAreThoseOfTheWholeStore) {
+  ScratchDir dir;
+  TZDXFile header = test::uniformHeader(5, 4, 4);
+  const auto cells = [](int i, int j, int k) {
+    CellValues cell = test::calmTurbulence(i, j, k);
+    cell.object = (i + 2 * j + 3 * k) % 5 == 0 ? 11.0 : 0.5 * ((i + j + k) % 6);
+    return cell;
+  };
+  test::writeValuesFile(header, dir.file("model.ZDT"), cells);
+  const tGridGeometry geometry(header);
+  EXPECT_EQ(tResolvedFields::loadObjectCodes(header, geometry),
+            tResolvedFields::load(header, geometry).objectCodes());
+
+  header.DataFilename = dir.path("none.ZDT");
+  EXPECT_THROW(tResolvedFields::loadObjectCodes(header, geometry), platform::IoError);
+}
+
 // A TKE below 0 or a dissipation of 0 or below in free air would make the time scale negative or
 // infinite; the store raises such values to floors and names what it raised. Obstacle cells keep
 // theirs: no particle samples them.
