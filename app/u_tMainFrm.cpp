@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -183,6 +184,21 @@ QWidget* TmainFrm::createParticleBox() {
       addRow(1, "sp_duration", QStringLiteral("Simulation Duration [s]"), 0, 1200, kSeconds);
   sp_partCnt = addRow(2, "sp_partCnt", QStringLiteral("Number of Particles to be Traced"),
                       kParticleMinimum, kParticleMinimum, QString());
+  cb_estimator = new QComboBox(box);
+  cb_estimator->setObjectName(QStringLiteral("cb_estimator"));
+  for (const tEstimator estimator : {tEstimator::Specified, tEstimator::Reflecting}) {
+    cb_estimator->addItem(QString::fromLatin1(nameOf(estimator)), static_cast<int>(estimator));
+  }
+  cb_estimator->setItemData(0,
+                            QStringLiteral("A particle ends at its first arrival in an emitter "
+                                           "cell (the original method)"),
+                            Qt::ToolTipRole);
+  cb_estimator->setItemData(1,
+                            QStringLiteral("Ground, walls and roofs reflect, and every touchdown "
+                                           "on an emitting surface counts (docs/method.md)"),
+                            Qt::ToolTipRole);
+  grid->addWidget(new QLabel(QStringLiteral("Footprint Estimator:"), box), 3, 0);
+  grid->addWidget(cb_estimator, 3, 1);
   grid->setColumnStretch(1, 1);
   return box;
 }
@@ -274,6 +290,8 @@ void TmainFrm::showProject(const tTRAFile& aProject) {
       static_cast<std::uint32_t>(static_cast<std::uint64_t>(settings.particleCount))));
   sp_output->setValue(settings.outputInterval);
   sp_duration->setValue(settings.duration);
+  cb_estimator->setCurrentIndex(cb_estimator->findData(static_cast<int>(settings.estimator)));
+  fAgeLimit = settings.ageLimit;
   Label1->setText(QString::fromStdString(settings.modelFile));
   Label2->setText(QStringLiteral("Output Folder: ") + pathText(outputFolder()));
   bt_start->setEnabled(true);
@@ -315,6 +333,10 @@ void TmainFrm::a_saveProjectExecute() {
   project.setPartCount(settings.particleCount);
   project.setOutputInterval(settings.outputInterval);
   project.setDuration(settings.duration);
+  project.setEstimator(std::string(nameOf(settings.estimator)));
+  if (settings.ageLimit != tRunSettings::kDefaultAgeLimit) {
+    project.setAgeLimit(static_cast<std::int32_t>(settings.ageLimit));
+  }
   project.setZDXFile(settings.modelFile);
   showingErrors(fDialogs, this, [&] { project.SaveToFile(chosen->fileName.toStdString()); });
 }
@@ -343,6 +365,8 @@ tRunSettings TmainFrm::runSettings() const {
   settings.particleCount = sp_partCnt->value();
   settings.outputInterval = sp_output->value();
   settings.duration = sp_duration->value();
+  settings.estimator = static_cast<tEstimator>(cb_estimator->currentData().toInt());
+  settings.ageLimit = fAgeLimit;
   return settings;
 }
 

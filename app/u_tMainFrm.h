@@ -13,6 +13,7 @@
 #include "run/tRunSettings.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -112,6 +113,9 @@ class TmainFrm final : public QMainWindow {
   tIntegerSpinEdit* sp_output;
   tIntegerSpinEdit* sp_duration;
   tIntegerSpinEdit* sp_partCnt;
+  QComboBox* cb_estimator;
+  // The project's age limit of the reflecting estimator; the window shows no edit for it.
+  double fAgeLimit = tRunSettings::kDefaultAgeLimit;
   QPushButton* bt_start;
   QLabel* Label2;
   tLogPanel* tasks;

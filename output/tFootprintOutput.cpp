@@ -247,7 +247,8 @@ void tFootprintOutput::writeOutput(const tFootprintOutputContent& aContent,
 std::string tFootprintOutput::textOutputName(const std::string& aProject,
                                              platform::TDateTime aSimTime,
                                              const platform::FormatSettings& aSettings) {
-  return aProject + "_" + fileNameStamp(aSimTime, aSettings) + "_packed" + ".xml";
+  return withValidFileNameChars(aProject) + "_" + fileNameStamp(aSimTime, aSettings) + "_packed" +
+         ".xml";
 }
 
 }  // namespace drovelin

@@ -10,12 +10,13 @@ namespace drovelin {
 
 std::string tRunFileNames::particleList(const std::string& aProject, platform::TDateTime aSimTime,
                                         const platform::FormatSettings& aSettings) {
-  return "ParticleList_" + fileNameStamp(aSimTime, aSettings) + "_" + aProject + ".csv";
+  return "ParticleList_" + fileNameStamp(aSimTime, aSettings) + "_" +
+         withValidFileNameChars(aProject) + ".csv";
 }
 
 std::string tRunFileNames::footprintBase(const std::string& aProject, platform::TDateTime aSimTime,
                                          const platform::FormatSettings& aSettings) {
-  return "VirtPart_" + aProject + "_" + fileNameStamp(aSimTime, aSettings);
+  return "VirtPart_" + withValidFileNameChars(aProject) + "_" + fileNameStamp(aSimTime, aSettings);
 }
 
 void tRunFileNames::forEachName(const TZDXFile& aHeader, std::int32_t aOutputInterval,

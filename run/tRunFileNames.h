@@ -12,7 +12,9 @@ class TZDXFile;
 
 // The names of the files a run writes into its output folder, formed in one place for the run
 // loop that writes them and for the look for files an earlier run left there. Time stamps in
-// names follow the date and time settings given, by default those in force.
+// names follow the date and time settings given, by default those in force. The model's project
+// name goes into names as the stamps do, with the characters a file name cannot hold (a path
+// separator among them) made dots.
 class tRunFileNames {
  public:
   // "ParticleList_" + stamp + "_" + project + ".csv", the arrivals of an interval.

@@ -11,6 +11,7 @@
 #include "platform/FileProblems.h"
 #include "platform/Numbers.h"
 #include "project/u_tTRAFile.h"
+#include "run/tSimulationLoop.h"
 #include "transport/tCellClass.h"
 #include "transport/tResolvedFields.h"
 
@@ -145,6 +146,14 @@ std::optional<std::string> runTimesProblem(std::int32_t aOutputInterval, std::in
 std::optional<std::string> runSettingsProblem(const tRunSettings& aSettings,
                                               const tPosMeter& aModelExtent) {
   if (auto problem = runTimesProblem(aSettings.outputInterval, aSettings.duration)) return problem;
+  // The loops round the number of intervals to the nearest whole one; a run of none would trace
+  // nothing and write nothing, and say nothing about it.
+  if (tSimulationLoop::intervalCount(aSettings.duration, aSettings.outputInterval) == 0) {
+    return fmt::format(
+        "The simulation duration of {} s holds no whole output interval of {} s, so the run would "
+        "write no output; make the duration at least the output interval",
+        aSettings.duration, aSettings.outputInterval);
+  }
   if (aSettings.particleCount < 1) {
     return fmt::format("A run needs at least 1 particle ({} requested)", aSettings.particleCount);
   }

@@ -117,6 +117,9 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
   const std::int32_t intervals = intervalCount(duration, outputInterval);
   const std::int64_t passes = passCount(m.fPartToTrace, fBatchSize);
   startRun(verboseLog, batchStartTime(m.fCurrZDXFile), intervals, passes);
+  // The log stands from the start: a run that fails leaves its own, not an earlier run's.
+  saveRunLogHere();
+  fMonitor->files.add(std::filesystem::path(m.fOutputDir) / kRunLogFileName);
   loadFieldsWithMessages();
 
   std::vector<std::int64_t> survivorsOfPass(static_cast<std::size_t>(passes), 0);
@@ -262,9 +265,18 @@ std::int64_t tSimulationLoop::releaseParticles(std::int64_t aCount, std::int64_t
   return releasedHere;
 }
 
+// Damaged turbulence values the store had to raise are named in the messages and the run log:
+// the run goes on, but its footprint near those cells rests on made-up values.
 void tSimulationLoop::loadFieldsWithMessages() {
   fChannel->Writeln("Loading resolved scale parameters...");
   fManager.loadResolvedFields();
+  for (const tRaisedFieldValues& raised : fManager.fields().raisedValues()) {
+    const std::string warning =
+        "Warning: " + describeRaised(raised, fManager.fCurrZDXFile.nameVars);
+    fChannel->Writeln(warning);
+    fManager.fLogFile.insert(fManager.fLogFile.end() - 1, warning);
+    saveRunLogHere();
+  }
   fChannel->Writeln("Loading resolved scale parameters finished!");
   fChannel->Writeln(kSeparatorLine);
 }

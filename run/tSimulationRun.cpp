@@ -5,6 +5,7 @@
 #include "modeldata/u_ZDXFile.h"
 #include "output/RunLog.h"
 #include "platform/DateTime.h"
+#include "platform/StaleTemporaryFiles.h"
 #include "run/tOutputFolder.h"
 #include "run/tRunStartTime.h"
 #include "run/tRunSummary.h"
@@ -19,6 +20,23 @@ namespace {
 
 void writeLines(tMessageChannel& aChannel, const std::vector<std::string>& aLines) {
   for (const std::string& line : aLines) aChannel.Writeln(line);
+}
+
+// Called while a run's exception is being handled: the run log, begun at the run's start, ends
+// with the reason the run stopped, so that it is never mistaken for the log of a run that
+// finished. The run's own error goes on; one from writing the log must not replace it.
+void closeLogOfFailedRun(std::vector<std::string>& aLog, const std::filesystem::path& aFolder) {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    aLog.push_back(std::string("Simulation failed: ") + error.what());
+  } catch (...) {
+    aLog.push_back("Simulation failed");
+  }
+  try {
+    saveRunLog(aFolder, aLog);
+  } catch (const std::exception&) {
+  }
 }
 
 tRunTotals totalsOf(const tParticleManager& aManager, const tSimulationLoop& aLoop) {
@@ -76,7 +94,12 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   manager.setThreadCount(aSettings.threads);
   manager.setEstimator(aSettings.estimator, aSettings.ageLimit);
   if (aSettings.particlesPerPass) loop.setBatchSize(*aSettings.particlesPerPass);
-  if (fTracer == nullptr || fTracer->writesFiles()) std::filesystem::create_directories(folder);
+  const bool writesFiles = fTracer == nullptr || fTracer->writesFiles();
+  if (writesFiles) {
+    std::filesystem::create_directories(folder);
+    // Whole files only: what a killed run's writer left half-written goes before this run writes.
+    platform::removeStaleTemporaryFiles(folder);
+  }
 
   const platform::TDateTime start = platform::now();
   setRunStartTime(start);
@@ -86,6 +109,7 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
     loop.startCalculation_batch(aSettings.outputInterval, aSettings.duration, kVerboseLog);
   } catch (...) {
     fTotals = totalsOf(manager, loop);
+    if (writesFiles) closeLogOfFailedRun(manager.fLogFile, folder);
     reportOutputs(folder);
     throw;
   }

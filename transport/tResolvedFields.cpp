@@ -107,7 +107,7 @@ std::string describeRaised(const tRaisedFieldValues& aRaised,
       "raised to {:g} {}",
       aRaised.variable, name, tke ? "below 0" : "0 or below", aRaised.count,
       aRaised.count == 1 ? "" : "s", aRaised.firstCell.i, aRaised.firstCell.j, aRaised.firstCell.k,
-      aRaised.floor, tke ? "m²/s²" : "m²/s³");
+      aRaised.floor, tke ? "m2 s-2" : "m2 s-3");
 }
 
 tResolvedFields::tResolvedFields(const tGridGeometry& aGeometry, const tFieldValues& aValues)

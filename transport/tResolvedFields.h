@@ -70,7 +70,8 @@ struct tRaisedFieldValues {
 };
 
 // "variable 13 "TKE" was below 0 in 3 free-air cells, the first in cell (1, 2, 3); raised to
-// 0.0001 m²/s²", the variable named from aVariableNames when it lists it.
+// 0.0001 m2 s-2", the variable named from aVariableNames when it lists it. The units are plain
+// ASCII: the line also goes into the run log, whose encoding is not UTF-8.
 std::string describeRaised(const tRaisedFieldValues& aRaised,
                            const std::vector<std::string>& aVariableNames);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -316,6 +317,55 @@ TEST_F(MainWindowTest, SaveAndOpenGiveTheProjectBackRoundedToFiveDecimals) {
   }
 }
 
+// The estimator is chosen beside the particle count, saved with the project and shown again when
+// it is opened; the project's age limit, which the window has no edit for, goes along unchanged.
+TEST_F(MainWindowTest, TheEstimatorChoiceAndAgeLimitTravelWithTheProject) {
+  writeModelHeader(modelPath(), 100, 2.0, 100, 2.0, 10, 2.0);
+  tTRAFile project;
+  project.setZDXFile(modelPath());
+  project.setDetectorValues(10, 12, 10, 12, 2, 4);
+  project.setPartCount(1000000);
+  project.setOutputInterval(600);
+  project.setDuration(600);
+  project.setEstimator("reflecting");
+  project.setAgeLimit(7200);
+  project.SaveToFile(dir.path("aged.tra"));
+  dialogs.answerFile(dir.path("aged.tra"));
+  action("a_openTRAFile")->trigger();
+  auto* choice = window.findChild<QComboBox*>(QStringLiteral("cb_estimator"));
+  ASSERT_NE(choice, nullptr);
+  EXPECT_EQ(choice->currentText(), QStringLiteral("reflecting"));
+  EXPECT_EQ(window.runSettings().estimator, tEstimator::Reflecting);
+  EXPECT_EQ(window.runSettings().ageLimit, 7200.0);
+
+  choice->setCurrentText(QStringLiteral("specified"));
+  EXPECT_EQ(window.runSettings().estimator, tEstimator::Specified);
+  dialogs.answerSave(dir.path("specified"));
+  action("a_saveProject")->trigger();
+  choice->setCurrentText(QStringLiteral("reflecting"));
+  dialogs.answerSave(dir.path("reflecting"));
+  action("a_saveProject")->trigger();
+
+  const struct {
+    const char* file;
+    const char* estimator;
+    double ageLimit;
+  } saved[] = {{"specified.tra", "specified", tRunSettings::kDefaultAgeLimit},
+               {"reflecting.tra", "reflecting", 7200.0}};
+  for (const auto& c : saved) {
+    ScriptedDialogs otherDialogs;
+    TgraphFrm otherGraph(otherDialogs);
+    TmainFrm reopened(otherDialogs, otherGraph);
+    otherDialogs.answerFile(dir.path(c.file));
+    reopened.findChild<QAction*>(QStringLiteral("a_openTRAFile"))->trigger();
+    EXPECT_EQ(reopened.findChild<QComboBox*>(QStringLiteral("cb_estimator"))->currentText(),
+              QString::fromLatin1(c.estimator))
+        << c.file;
+    EXPECT_EQ(nameOf(reopened.runSettings().estimator), c.estimator) << c.file;
+    EXPECT_EQ(reopened.runSettings().ageLimit, c.ageLimit) << c.file;
+  }
+}
+
 TEST_F(MainWindowTest, OpenProjectIgnoresOtherExtensionsAndNamesAMissingModel) {
   tTRAFile project;
   project.setZDXFile(dir.path("gone/atm/model.ZDX"));
@@ -527,9 +577,11 @@ TEST_F(MainWindowTest, AFailingRunEndsItsLogWithTheErrorBlock) {
       << block[5].toStdString();
   EXPECT_TRUE(block[5].endsWith(QStringLiteral("  **")));
   EXPECT_FALSE(lines.contains(QStringLiteral("Total amount of particles simulated: 10")));
-  // Before the block the folder and what the run wrote into it, nothing here.
-  EXPECT_EQ(lines[first - 2], QStringLiteral("Output folder: ") + outputFolder());
-  EXPECT_EQ(lines[first - 1], QStringLiteral("Files written: 0"));
+  // Before the block the folder and what the run wrote into it: only its log, begun at the start
+  // and ended with the reason it failed.
+  EXPECT_EQ(lines[first - 3], QStringLiteral("Output folder: ") + outputFolder());
+  EXPECT_EQ(lines[first - 2], QStringLiteral("Files written: 1"));
+  EXPECT_EQ(lines[first - 1], QStringLiteral("  logFile.log"));
   // The window stays in its run state.
   EXPECT_FALSE(startButton()->isEnabled());
   EXPECT_FALSE(action("a_CreateNew")->isEnabled());

@@ -52,7 +52,7 @@ TEST(CliNew, OptionsSetBoxParticlesIntervalAndDuration) {
   const std::string model = writeModel(dir);
   const CliResult run =
       runCli(dir.root(), {"new", model, "-o", dir.path("p"), "--box", "0", "20", "1.5", "2.25", "0",
-                          "0.5", "--particles", "1500", "--interval", "30", "--duration", "0"});
+                          "0.5", "--particles", "1500", "--interval", "30", "--duration", "45"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   tTRAFile project;
   project.LoadFromFile(dir.path("p.tra"));
@@ -61,7 +61,7 @@ TEST(CliNew, OptionsSetBoxParticlesIntervalAndDuration) {
             std::vector<double>({0, 20, 1.5, 2.25, 0, 0.5}));
   EXPECT_EQ(project.PartCount(), 1500);
   EXPECT_EQ(project.OutputInterval(), 30);
-  EXPECT_EQ(project.Duration(), 0);
+  EXPECT_EQ(project.Duration(), 45);
 }
 
 // Large counts as people write them; every form gives the same project.

@@ -53,11 +53,11 @@ inline CellValues windOverEmittingGround(int, int, int k) {
 class RunModel {
  public:
   RunModel(TZDXFile aHeader, const CellFunction& aCells, const tDetector& aDetector,
-           std::int64_t aParticles)
+           std::int64_t aParticles, const std::string& aProject = "canyon")
       : fHeader(std::move(aHeader)), fOutputDir(fDir.root() / "trajectory") {
     fHeader.simdate = "21.06.2018";
     fHeader.simtime = "06:00:00";
-    fHeader.projectname = "canyon";
+    fHeader.projectname = aProject;
     std::filesystem::create_directories(fDir.root() / "atm");
     writeValuesFile(fHeader, fDir.root() / "atm" / "model.ZDT", aCells);
     std::filesystem::create_directories(fOutputDir);

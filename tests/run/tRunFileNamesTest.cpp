@@ -77,6 +77,22 @@ INSTANTIATE_TEST_SUITE_P(
                     SettingsCase{"DayFirstSettings", test::dayFirstSettings()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A model's project name goes into every file name; one with a path separator once failed the
+// run at its first file, after the whole first pass.
+TEST(RunFileNames, AProjectNameFileNamesCannotHoldIsWrittenWithDots) {
+  test::RunModel model(test::uniformHeader(8, 8, 6), test::risingOverEmitters,
+                       tDetector{6.0, 10.0, 6.0, 10.0, 4.0, 8.0}, 10, "street/north: 2");
+  const Names foreseen = namesForeseen(model.header(), 600, 600);
+  model.loop().startCalculation_batch(600, 600, true);
+  EXPECT_EQ(foreseen, model.outputFiles());
+  EXPECT_EQ(std::count_if(foreseen.begin(), foreseen.end(),
+                          [](const std::string& aName) {
+                            return aName.find("street.north. 2") != std::string::npos;
+                          }),
+            5)
+      << testing::PrintToString(foreseen);
+}
+
 // A particle list an earlier run left under a name this run writes is replaced at the run's
 // first write, not added to; within the run the passes of an interval still share it.
 TEST(RunFileNames, ARunsListReplacesAnEarlierRunsListOfTheSameName) {

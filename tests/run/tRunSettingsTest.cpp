@@ -51,6 +51,11 @@ TEST(RunSettings, TheOneCheckNamesTheFirstSettingARunCannotUse) {
        "The output interval must be at least 1 s; 0 s cannot divide a run"},
       {"negative duration", [](tRunSettings& s) { s.duration = -1; },
        "The simulation duration cannot be negative (-1 s)"},
+      {"a duration shorter than the interval", [](tRunSettings& s) { s.duration = 300; },
+       "The simulation duration of 300 s holds no whole output interval of 600 s, so the run "
+       "would write no output; make the duration at least the output interval"},
+      {"a duration of one and a half intervals", [](tRunSettings& s) { s.duration = 900; },
+       nullptr},
       {"no particles", [](tRunSettings& s) { s.particleCount = 0; },
        "A run needs at least 1 particle (0 requested)"},
       {"empty passes", [](tRunSettings& s) { s.particlesPerPass = 0; },
@@ -69,6 +74,9 @@ TEST(RunSettings, TheOneCheckNamesTheFirstSettingARunCannotUse) {
       {"not a number",
        [](tRunSettings& s) { s.detector.zMax = std::numeric_limits<double>::quiet_NaN(); },
        "The detector box along z is not a finite range (6 to NAN)"},
+      {"beyond any number",
+       [](tRunSettings& s) { s.detector.xMax = std::numeric_limits<double>::infinity(); },
+       "The detector box along x is not a finite range (61 to INF)"},
   };
   for (const Case& c : cases) {
     tRunSettings settings;
@@ -121,7 +129,9 @@ TEST(RunSettings, TheCheckWithTheObjectCodesRefusesBoxesInObstaclesAndModelsWith
   };
   const Case cases[] = {
       {"open air above the emitting ground", {8, 10, 8, 10, 1, 3}, 11, ""},
-      {"inside the block", {4.5, 7.5, 4.5, 7.5, 0.5, 3.5}, 11,
+      {"inside the block",
+       {4.5, 7.5, 4.5, 7.5, 0.5, 3.5},
+       11,
        inside("4.5 to 7.5", "4.5 to 7.5", "0.5 to 3.5")},
       // A box that only touches the open cells around the block releases nothing there.
       {"the block to its faces", {4, 8, 4, 8, 0, 4}, 11, inside("4 to 8", "4 to 8", "0 to 4")},

@@ -458,6 +458,7 @@ TEST(BatchedRun, RecordsItsEffort) {
   EXPECT_GT(model.loop().runStatistics().outputSeconds, 0.0);
 }
 
+// The run log is the first file a run writes, at its start.
 TEST(BatchedRun, AnOutputThatCannotBeWrittenEndsTheRunNamingTheFile) {
   RunModel model = risingModel(5);
   std::filesystem::remove_all(model.outputDir());
@@ -465,7 +466,7 @@ TEST(BatchedRun, AnOutputThatCannotBeWrittenEndsTheRunNamingTheFile) {
     model.loop().startCalculation_batch(600, 600, true);
     FAIL() << "no error";
   } catch (const platform::IoError& error) {
-    EXPECT_TRUE(startsWith(error.path().filename().string(), "ParticleList_"));
+    EXPECT_EQ(error.path().filename().string(), "logFile.log");
     EXPECT_NE(std::string(error.what()).find(error.path().filename().string()), std::string::npos);
   }
 }
@@ -530,6 +531,29 @@ TEST(UnbatchedRun, KeepsEveryParticleAndListsEachArrivalAgainInLaterIntervals) {
   EXPECT_EQ(static_cast<std::int64_t>(second.size()) - 1, arrivals);
   // Nothing is written after the last interval.
   EXPECT_EQ(model.channel.lines.back(), "Writing log: 2018-06-21 5:59:40 AM");
+}
+
+// Turbulence values no time scale can come from are raised to floors as the fields load; the
+// run goes on and says so in its messages and its log, before the first interval.
+TEST(RunLoop, DamagedTurbulenceIsNamedInTheMessagesAndTheRunLog) {
+  RunModel model(
+      test::uniformHeader(8, 8, 6),
+      [](int i, int j, int k) {
+        test::CellValues cell = test::risingOverEmitters(i, j, k);
+        if (k == 3) cell.dissipation = -0.01;
+        return cell;
+      },
+      kMiddleBox, 5);
+  model.loop().startCalculation_batch(600, 600, false);
+  const std::string warning =
+      "Warning: variable 14 was 0 or below in 64 free-air cells, the first in cell (0, 0, 3); "
+      "raised to 1e-07 m2 s-3";
+  const auto& messages = model.channel.lines;
+  EXPECT_NE(std::find(messages.begin(), messages.end(), warning), messages.end());
+  const Lines log = model.lines("logFile.log");
+  const auto inLog = std::find(log.begin(), log.end(), warning);
+  ASSERT_NE(inLog, log.end()) << testing::PrintToString(log);
+  EXPECT_EQ(*(inLog + 1), "Date;Time;TotalParticles");
 }
 
 }  // namespace

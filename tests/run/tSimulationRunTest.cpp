@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include "modeldata/u_ZDXFile.h"
 #include "run/RunFixture.h"
 #include "run/tOutputFolder.h"
+#include "run/tRunFileNames.h"
 #include "run/tRunStartTime.h"
 #include "run/tRunSummary.h"
 #include "run/tSimulationRun.h"
@@ -338,6 +342,51 @@ TEST(SimulationRun, WritesIntoTheFolderTheSettingsName) {
   run.Execute(settings);
   EXPECT_TRUE(fs::exists(dir.path("runs/first/logFile.log")));
   EXPECT_FALSE(fs::exists(dir.path("model/trajectory")));
+}
+
+// A writer's temporary file whose process ended (a killed run) would stay beside the outputs for
+// ever; a run removes those of its folder before it writes.
+TEST(SimulationRun, RemovesTheTemporaryFilesOfKilledRunsFromItsFolder) {
+  ScratchDir dir;
+  const tRunSettings settings = smallRun(dir);
+  const fs::path folder = tOutputFolder::of(settings);
+  fs::create_directories(folder);
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const fs::path stale = folder / (".logFile.tmp-" + std::to_string(ended) + "-0.log");
+  std::ofstream(stale) << "half a log";
+  test::RecordingChannel channel;
+  tSimulationRun(channel).Execute(settings);
+  EXPECT_FALSE(fs::exists(stale));
+}
+
+// A run that fails at its first output leaves its own log, from its settings to the reason it
+// stopped, instead of none (or an earlier run's "Simulation finished!" beside its partial files).
+TEST(SimulationRun, AFailedRunLeavesItsOwnLogSayingWhyItStopped) {
+  test::FormatSettingsGuard format(platform::FormatSettings::usEnglishOutput());
+  ScratchDir dir;
+  const tRunSettings settings = smallRun(dir);
+  const fs::path folder = tOutputFolder::of(settings);
+  std::string textOutput;
+  tRunFileNames::forEachName(tSimulationRun::readHeader(settings.modelFile),
+                             settings.outputInterval, settings.duration,
+                             [&](const std::string& aName) {
+                               if (aName.ends_with("_packed.xml")) textOutput = aName;
+                               return textOutput.empty();
+                             });
+  // A folder where the first text output should go makes its writing fail.
+  fs::create_directories(folder / textOutput);
+  test::RecordingChannel channel;
+  EXPECT_ANY_THROW(tSimulationRun(channel).Execute(settings));
+
+  std::ifstream log(folder / "logFile.log");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines.front().rfind("Detector xMin: 8", 0), 0u) << lines.front();
+  EXPECT_EQ(lines.back().rfind("Simulation failed: ", 0), 0u) << lines.back();
+  EXPECT_NE(lines.back().find(textOutput), std::string::npos) << lines.back();
 }
 
 }  // namespace

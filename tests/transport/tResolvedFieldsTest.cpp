@@ -186,10 +186,10 @@ TEST(tResolvedFields, DamagedTurbulenceOfFreeAirIsRaisedToFloorsAndReported) {
   ASSERT_EQ(fields.raisedValues().size(), 2u);
   EXPECT_EQ(describeRaised(fields.raisedValues()[0], names),
             "variable 13 \"TKE\" was below 0 in 2 free-air cells, the first in cell (2, 1, 0); "
-            "raised to 0.0001 m²/s²");
+            "raised to 0.0001 m2 s-2");
   EXPECT_EQ(describeRaised(fields.raisedValues()[1], {}),
             "variable 14 was 0 or below in 2 free-air cells, the first in cell (3, 1, 0); raised "
-            "to 1e-07 m²/s³");
+            "to 1e-07 m2 s-3");
 }
 
 // A negative dissipation once made every sub-step fall to the shortest one: a particle took
