@@ -275,8 +275,8 @@ void tSimulationLoop::loadFieldsWithMessages() {
         "Warning: " + describeRaised(raised, fManager.fCurrZDXFile.nameVars);
     fChannel->Writeln(warning);
     fManager.fLogFile.insert(fManager.fLogFile.end() - 1, warning);
-    saveRunLogHere();
   }
+  if (!fManager.fields().raisedValues().empty()) saveRunLogHere();
   fChannel->Writeln("Loading resolved scale parameters finished!");
   fChannel->Writeln(kSeparatorLine);
 }

@@ -96,18 +96,25 @@ std::string tNonFiniteFieldValues::detail() const {
   return nonFiniteDetail(fCount, fFirstCell);
 }
 
+namespace {
+
+// "variable 13 "TKE"", or "variable 13" when aNames does not name it.
+std::string variableLabel(std::int32_t aVariable, const std::vector<std::string>& aNames) {
+  const auto index = static_cast<std::size_t>(aVariable);
+  if (index >= aNames.size()) return fmt::format("variable {}", aVariable);
+  return fmt::format("variable {} \"{}\"", aVariable, aNames[index]);
+}
+
+}  // namespace
+
 std::string describeRaised(const tRaisedFieldValues& aRaised,
                            const std::vector<std::string>& aVariableNames) {
   const bool tke = aRaised.variable == kTKEVariable;
-  const auto variable = static_cast<std::size_t>(aRaised.variable);
-  const std::string name =
-      variable < aVariableNames.size() ? " \"" + aVariableNames[variable] + "\"" : std::string();
   return fmt::format(
-      "variable {}{} was {} in {} free-air cell{}, the first in cell ({}, {}, {}); "
-      "raised to {:g} {}",
-      aRaised.variable, name, tke ? "below 0" : "0 or below", aRaised.count,
-      aRaised.count == 1 ? "" : "s", aRaised.firstCell.i, aRaised.firstCell.j, aRaised.firstCell.k,
-      aRaised.floor, tke ? "m2 s-2" : "m2 s-3");
+      "{} was {} in {} free-air cell{}, the first in cell ({}, {}, {}); raised to {:g} {}",
+      variableLabel(aRaised.variable, aVariableNames), tke ? "below 0" : "0 or below",
+      aRaised.count, aRaised.count == 1 ? "" : "s", aRaised.firstCell.i, aRaised.firstCell.j,
+      aRaised.firstCell.k, aRaised.floor, tke ? "m2 s-2" : "m2 s-3");
 }
 
 tResolvedFields::tResolvedFields(const tGridGeometry& aGeometry, const tFieldValues& aValues)
@@ -133,13 +140,10 @@ tResolvedFields tResolvedFields::load(const TZDXFile& aZDXFile, const tGridGeome
   try {
     return tResolvedFields(aGeometry, values);
   } catch (const tNonFiniteFieldValues& error) {
-    const auto variable = static_cast<std::size_t>(error.variable());
-    const std::string name = variable < aZDXFile.nameVars.size()
-                                 ? " \"" + aZDXFile.nameVars[variable] + "\""
-                                 : std::string();
-    throw platform::IoError(aZDXFile.DataFilename,
-                            fmt::format("variable {}{} {}; a run needs finite values everywhere",
-                                        variable, name, error.detail()));
+    throw platform::IoError(
+        aZDXFile.DataFilename,
+        fmt::format("{} {}; a run needs finite values everywhere",
+                    variableLabel(error.variable(), aZDXFile.nameVars), error.detail()));
   }
 }
 
