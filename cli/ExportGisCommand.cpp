@@ -1,15 +1,15 @@
 #include "cli/ExportGisCommand.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "cli/CommandError.h"
-#include "cli/FileChecks.h"
-#include "cli/TextOutputFile.h"
-#include "output/tFieldGeoTiff.h"
-#include "output/tFootprintStatistics.h"
-#include "output/tSourceAreaGeoPackage.h"
 
 namespace drovelin::cli {
 
@@ -17,38 +17,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ExportGisOptions {
-  std::string outputFile;
-  std::string folder;
-  std::string field = "flxFootprint";
-};
-
-void runExportGis(const ExportGisOptions& options) {
-  const auto [output, placement] = loadPlacedTextOutput(options.outputFile);
-  const tOut2D& outlined = findField(output, options.field);
-  createFolder(options.folder);
-  const tHorizontalGrid grid = tHorizontalGrid::of(output);
-  for (const tOut2D& field : output.fOutList) {
-    const fs::path file = fs::path(options.folder) / (field.fName + ".tif");
-    writeFieldGeoTiff(grid, field, placement, file);
-    std::cout << file.string() << '\n';
+// The program is found from the running executable, never through PATH, so that a folder the user
+// happens to be in cannot put another program in its place.
+fs::path gisProgram() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) {
+    throw CommandError(
+        "export-gis cannot find the program drovelin-gis: the path of this "
+        "program is unknown (" +
+        error.message() + ")");
   }
-  const tFootprintStatistics statistics = footprintStatistics(output, outlined, placement.rotation);
-  const tSourceAreas areas(grid, outlined.fData, {statistics.sensor.x, statistics.sensor.y});
-  const fs::path package = fs::path(options.folder) / "source_areas.gpkg";
-  writeSourceAreaGeoPackage(areas.outlines(grid, tSourceAreas::kLevels), statistics.sensor,
-                            outlined.fDescription, placement, package);
-  std::cout << package.string() << '\n';
-  if (areas.empty()) {
-    std::cout << "The field " << outlined.fName
-              << " is zero everywhere: the GeoPackage holds no source area.\n";
-  }
-  std::cout << "Coordinates: " << placement.description() << '\n';
+  return self.parent_path() / "drovelin-gis";
 }
 
 }  // namespace
 
-void addExportGisCommand(CLI::App& app) {
+void addExportGisCommand(CLI::App& app, ExportGisWork aWork) {
   auto options = std::make_shared<ExportGisOptions>();
   CLI::App* command = app.add_subcommand(
       "export-gis",
@@ -61,7 +46,22 @@ void addExportGisCommand(CLI::App& app) {
       ->required();
   command->add_option("--field", options->field, "the field whose source areas are outlined")
       ->capture_default_str();
-  command->callback([options] { runExportGis(*options); });
+  command->callback([options, work = std::move(aWork)] { work(*options); });
+}
+
+void forwardToGisProgram(const ExportGisOptions& aOptions) {
+  const std::string program = gisProgram().string();
+  // After "--" the paths stay paths even when they begin with a dash.
+  std::vector<std::string> arguments{
+      "drovelin-gis", "export-gis",        "--field=" + aOptions.field,
+      "--",           aOptions.outputFile, aOptions.folder};
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::cout.flush();
+  execv(program.c_str(), argv.data());
+  throw CommandError("export-gis needs the program " + program + ", which cannot be started (" +
+                     std::strerror(errno) + ")");
 }
 
 }  // namespace drovelin::cli

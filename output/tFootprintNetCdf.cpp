@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "output/tHorizontalGrid.h"
 #include "output/tProjectedCrs.h"
@@ -41,10 +43,23 @@ class tNcFile {
     int id = 0;
     check(nc_def_var(fId, aName, NC_DOUBLE, static_cast<int>(aDimensions.size()),
                      aDimensions.data(), &id));
+    if (aDimensions.size() == 3) layerChunks(id, aDimensions);
     if (!aDimensions.empty()) check(nc_def_var_deflate(fId, id, 1, 1, 4));
     text(id, "units", aUnits);
     text(id, "long_name", aLongName);
     return id;
+  }
+  // One layer per chunk, and a cache of a few chunks: each chunk is then compressed and written
+  // as soon as it is full. The default whole-grid chunks stay in the cache until the file
+  // closes, a copy of every per-cell field while the run's particles still take their memory.
+  void layerChunks(int aVariable, const std::vector<int>& aDimensions) {
+    std::vector<std::size_t> chunk(aDimensions.size(), 1);
+    for (std::size_t d = 1; d < aDimensions.size(); ++d) {
+      check(nc_inq_dimlen(fId, aDimensions[d], &chunk[d]));
+    }
+    check(nc_def_var_chunking(fId, aVariable, NC_CHUNKED, chunk.data()));
+    constexpr std::size_t kCacheBytes = std::size_t{1} << 20;
+    check(nc_set_var_chunk_cache(fId, aVariable, kCacheBytes, 61, 1.0f));
   }
   int scalarInteger(const char* aName) {
     int id = 0;
@@ -342,15 +357,26 @@ void writeContent(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
     coordinates = "easting northing longitude latitude";
   }
 
-  const auto field = [&](const char* aName, const std::vector<int>& aDimensions,
-                         std::string_view aUnits, std::string_view aLongName,
-                         std::vector<double> aValues) {
+  const auto defineField = [&](const char* aName, const std::vector<int>& aDimensions,
+                               std::string_view aUnits, std::string_view aLongName) {
     const int variable = aFile.variable(aName, aDimensions, aUnits, aLongName);
     if (georeference) {
       aFile.text(variable, "grid_mapping", "crs");
       aFile.text(variable, "coordinates", coordinates);
     }
-    pending.push_back({variable, std::move(aValues)});
+    return variable;
+  };
+  const auto field = [&](const char* aName, const std::vector<int>& aDimensions,
+                         std::string_view aUnits, std::string_view aLongName,
+                         std::vector<double> aValues) {
+    pending.push_back({defineField(aName, aDimensions, aUnits, aLongName), std::move(aValues)});
+  };
+  // The per-cell fields are as large as the model grid: each is laid out in the file's order
+  // only when it is written, so that at most one such copy exists at a time.
+  std::vector<std::pair<int, const t3DArrayDouble*>> cellFields;
+  const auto cellField = [&](const char* aName, std::string_view aUnits, std::string_view aLongName,
+                             const t3DArrayDouble& aField) {
+    cellFields.emplace_back(defineField(aName, {z, y, x}, aUnits, aLongName), &aField);
   };
   const auto perGroundArea = [&](std::size_t i, std::size_t j) {
     return grid.cellArea(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j));
@@ -371,18 +397,18 @@ void writeContent(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
   field("source_location", {y, x}, "1", "particles that arrived in the column (vertical sum)",
         onYX(aContent.sourceLocationColumns, shape));
   if (hasCells(aContent)) {
-    field("flux_footprint_3d", {z, y, x}, "1", "flux footprint per cell",
-          onZYX(aContent.fluxFootprintCells, shape));
-    field("concentration_footprint_3d", {z, y, x}, "s m-1", "concentration footprint per cell",
-          onZYX(aContent.concentrationFootprintCells, shape));
-    field("source_location_3d", {z, y, x}, "1", "particles that arrived in the cell",
-          onZYX(aContent.sourceLocationCells, shape));
+    cellField("flux_footprint_3d", "1", "flux footprint per cell", aContent.fluxFootprintCells);
+    cellField("concentration_footprint_3d", "s m-1", "concentration footprint per cell",
+              aContent.concentrationFootprintCells);
+    cellField("source_location_3d", "1", "particles that arrived in the cell",
+              aContent.sourceLocationCells);
   }
   describeStatistics(aFile, aContent, pending);
 
   describeRun(aFile, aContent);
   aFile.endDefinitions();
   for (const tPendingValues& values : pending) aFile.values(values.variable, values.values);
+  for (const auto& [variable, cells] : cellFields) aFile.values(variable, onZYX(*cells, shape));
 }
 
 }  // namespace

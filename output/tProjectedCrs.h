@@ -7,7 +7,7 @@
 
 namespace drovelin {
 
-// The WGS 84 / UTM coordinate reference system of a georeference, as GDAL's copy of the EPSG
+// The WGS 84 / UTM coordinate reference system of a georeference, as PROJ's copy of the EPSG
 // database defines it. The writers of GeoTIFF, GeoPackage and NetCDF files take the CRS from
 // here, so that all three name it the same way.
 class tProjectedCrs {

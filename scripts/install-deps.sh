@@ -15,7 +15,7 @@ packages=(
   # Footprints as NetCDF (netCDF C library) and as GeoTIFF and GeoPackage (GDAL); the results
   # window saves charts as SVG. The tests read the files back with xarray and GDAL's Python
   # bindings, the clients footprint users work with.
-  libnetcdf-dev libgdal-dev gdal-bin qt6-svg-dev python3-xarray python3-netcdf4 python3-gdal
+  libnetcdf-dev libproj-dev libgdal-dev gdal-bin qt6-svg-dev python3-xarray python3-netcdf4 python3-gdal
   # drovelin-mpi: runs and batches over the ranks of an MPI job; its tests start it with mpirun.
   libopenmpi-dev openmpi-bin
 )

@@ -73,7 +73,8 @@ class t3DArray {
   std::int32_t fGridsI = 0;
   std::int32_t fGridsJ = 0;
   std::int32_t fGridsK = 0;
-  using Values = std::vector<T, platform::LargeArrayAllocator<T>>;
+  // Footprint sums are touched only in the cells particles reach.
+  using Values = std::vector<T, platform::LargeArrayAllocator<T, platform::tSmallPages>>;
   Values fValues;
 };
 

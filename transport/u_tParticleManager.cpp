@@ -181,13 +181,13 @@ std::int64_t tParticleManager::getNumberOfParticlesInModel() const {
                        [](const tParticle& particle) { return particle.fInModel; });
 }
 
-// The memory of the removed particles goes back once most of the list has gone: a pass of a
-// million particles holds a quarter of a gigabyte, which the outputs written next can use.
+// The memory of the removed particles goes back at once: a pass of a million particles holds a
+// quarter of a gigabyte, which the outputs written next can use.
 void tParticleManager::UpdateEntries() {
   std::erase_if(fParticleList, [](const tParticle& particle) {
     return !particle.fInModel || particle.fMetTarget;
   });
-  if (fParticleList.capacity() > 2 * fParticleList.size()) fParticleList.shrink_to_fit();
+  platform::releaseUnusedCapacity(fParticleList);
 }
 
 // --- Footprints ------------------------------------------------------------------------------

@@ -33,6 +33,11 @@ class CliProcess {
  public:
   CliProcess(const std::filesystem::path& aScratch, const std::vector<std::string>& aArgs)
       : CliProcess(aScratch, cliProgram(), aArgs) {}
+  // The path of drovelin-cli, empty when DROVELIN_CLI is not set.
+  static std::string cliProgram() {
+    const char* cli = std::getenv("DROVELIN_CLI");
+    return cli != nullptr ? cli : "";
+  }
   // Any other program, run the same way.
   CliProcess(const std::filesystem::path& aScratch, const std::string& aProgram,
              const std::vector<std::string>& aArgs)
@@ -112,11 +117,6 @@ class CliProcess {
   }
 
  private:
-  static std::string cliProgram() {
-    const char* cli = std::getenv("DROVELIN_CLI");
-    return cli != nullptr ? cli : "";
-  }
-
   bool readSome() {
     if (fOut < 0) return false;
     char buffer[4096];

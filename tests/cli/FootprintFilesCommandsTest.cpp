@@ -266,6 +266,22 @@ INSTANTIATE_TEST_SUITE_P(
         GisCase{"AllZero", {}, {true, 0}, 32633, {391000, 2, 0, 5820006, 0, -2}, json::object()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// drovelin-cli passes export-gis on to drovelin-gis beside it; a copy of drovelin-cli alone says
+// which program it misses and writes nothing.
+TEST(CliExportGis, WithoutTheGisProgramBesideItNamesTheMissingProgram) {
+  ScratchDir dir;
+  const RunFolder run(dir, kTwoBlobs, {true, 0});
+  const fs::path lonely = dir.path("bin/drovelin-cli");
+  fs::create_directories(lonely.parent_path());
+  fs::copy_file(test::CliProcess::cliProgram(), lonely);
+  const CliResult failed = test::runProgram(dir.root(), lonely.string(),
+                                            {"export-gis", run.textOutput(), dir.path("gis")});
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.err.find((lonely.parent_path() / "drovelin-gis").string()), std::string::npos)
+      << failed.err;
+  EXPECT_FALSE(fs::exists(dir.path("gis")));
+}
+
 TEST(CliSummary, GivesTheFiguresOfTheFluxFootprintInTheModelAndTheTrueFrame) {
   ScratchDir dir;
   const RunFolder run(dir, kTwoBlobs, {true, 25});

@@ -1,4 +1,4 @@
-#include "output/tFieldGeoTiff.h"
+#include "gis/tFieldGeoTiff.h"
 
 #include <array>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include <gdal_priv.h>
 
-#include "output/GdalSession.h"
+#include "gis/GdalSession.h"
 #include "output/tProjectedCrs.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/IoError.h"

@@ -1,4 +1,4 @@
-#include "output/tSourceAreaGeoPackage.h"
+#include "gis/tSourceAreaGeoPackage.h"
 
 #include <memory>
 #include <optional>
@@ -7,7 +7,7 @@
 #include <ogr_geometry.h>
 #include <ogrsf_frmts.h>
 
-#include "output/GdalSession.h"
+#include "gis/GdalSession.h"
 #include "output/tProjectedCrs.h"
 #include "platform/AtomicFileWriter.h"
 

@@ -1,4 +1,4 @@
-#include "output/GdalSession.h"
+#include "gis/GdalSession.h"
 
 #include <mutex>
 #include <string>
