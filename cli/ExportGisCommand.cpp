@@ -23,10 +23,9 @@ fs::path gisProgram() {
   std::error_code error;
   const fs::path self = fs::read_symlink("/proc/self/exe", error);
   if (error) {
-    throw CommandError(
-        "export-gis cannot find the program drovelin-gis: the path of this "
-        "program is unknown (" +
-        error.message() + ")");
+    const std::string reason = error.message();
+    throw CommandError("export-gis cannot find drovelin-gis: this program's path is unknown (" +
+                       reason + ")");
   }
   return self.parent_path() / "drovelin-gis";
 }

@@ -47,7 +47,11 @@ constexpr int kSensorRow = kRows / 2;
 constexpr int kSensorPeriod = 8;     // 8 periods of fetch, 3 downwind
 constexpr int kReferencePeriod = 2;  // of the forward releases
 constexpr double kSeconds = 3600.0;
-constexpr std::int64_t kBackwardParticles = 100000;
+// The backward flux estimate is a small difference of large sums of 1/|w0| (particles that started
+// up and down visit the surfaces almost equally often), so it needs many particles: with 100,000
+// the total above the roofs moved by 4 % from seed to seed. Tracing them costs little beside the
+// forward simulation.
+constexpr std::int64_t kBackwardParticles = 400000;
 constexpr std::int64_t kForwardPerColumn = 20000;
 constexpr std::array kSensorHeights{kRoofHeight + 4.0, kRoofHeight / 2.0};
 
@@ -248,19 +252,18 @@ void writeProfiles(const std::string& aName, const CellFootprint& aBackward,
   }
 }
 
-// How closely backward and forward agree. Above the roofs the backward footprint puts more
-// weight farther upwind than the forward one: its 50 and 80 % distances come out 6 to 13 % longer
-// and its total up to 8 % larger, with any time step and seed, although particles at rest stay
-// well mixed around the same buildings (CanyonWellMixedTest), so it comes with the mean wind.
-// Until that is understood the comparison above the roofs allows for it; docs/method.md
-// describes it.
+// How closely backward and forward agree. Mid-canyon they agree within 5 %. Above the roofs they
+// agree within 7 % (distances) and, in the canyon whose wind starts at the sensor's height, the
+// backward total is 7 % larger: partly the estimator's noise (with 100,000 particles that total
+// took 1.03, 1.07 and 1.11 for three seeds against 1.02 forward), partly a difference not yet
+// explained; docs/method.md gives the figures. The comparison above the roofs allows for it.
 struct Tolerance {
   double total;
   double distance;
 };
 
 Tolerance toleranceAt(double aSensorHeight) {
-  return aSensorHeight > kRoofHeight ? Tolerance{0.10, 0.15} : Tolerance{0.05, 0.05};
+  return aSensorHeight > kRoofHeight ? Tolerance{0.10, 0.10} : Tolerance{0.05, 0.05};
 }
 
 struct Canyon {
