@@ -252,11 +252,12 @@ void writeProfiles(const std::string& aName, const CellFootprint& aBackward,
   }
 }
 
-// How closely backward and forward agree. Mid-canyon they agree within 5 %. Above the roofs they
-// agree within 7 % (distances) and, in the canyon whose wind starts at the sensor's height, the
-// backward total is 7 % larger: partly the estimator's noise (with 100,000 particles that total
-// took 1.03, 1.07 and 1.11 for three seeds against 1.02 forward), partly a difference not yet
-// explained; docs/method.md gives the figures. The comparison above the roofs allows for it.
+// How closely backward and forward agree. Mid-canyon they agree within 5 %. Above the roofs the
+// backward estimate is noisier (with 100,000 particles the total of the canyon whose wind starts
+// at the sensor's height took 1.03, 1.07 and 1.11 for three seeds against 1.02 forward), and in
+// that canyon the backward total also lies 4-5 % above the forward one over many seeds, a
+// difference whose cause is not found; docs/method.md gives the figures. The comparison above the
+// roofs allows for both.
 struct Tolerance {
   double total;
   double distance;
