@@ -20,7 +20,11 @@ namespace {
 using namespace drovelin;
 
 constexpr int kParticles = 20000;
-constexpr double kTracedSeconds = 2.0;  // per benchmark iteration
+// Per benchmark iteration. A run traces a whole output interval (minutes) per call, while each
+// iteration here starts from a fresh copy of the particles, made by one core and held in its
+// caches: in a short iteration, the other thread fetching its half of the list from there would
+// cost a few per cent of the two-thread figure. 10 s keeps that below the noise.
+constexpr double kTracedSeconds = 10.0;
 
 // CPU seconds of all the process's threads.
 double processCpuSeconds() {
