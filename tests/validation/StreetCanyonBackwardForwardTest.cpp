@@ -255,9 +255,10 @@ void writeProfiles(const std::string& aName, const CellFootprint& aBackward,
 // How closely backward and forward agree. Mid-canyon they agree within 5 %. Above the roofs the
 // backward estimate is noisier (with 100,000 particles the total of the canyon whose wind starts
 // at the sensor's height took 1.03, 1.07 and 1.11 for three seeds against 1.02 forward), and in
-// that canyon the backward total also lies 4-5 % above the forward one over many seeds, a
-// difference whose cause is not found; docs/method.md gives the figures. The comparison above the
-// roofs allows for both.
+// that canyon the backward total also lies 4-5 % above the forward one over many seeds: just above
+// the calm air the backward estimate needs a shorter sub-step than 0.01 T_L (with 0.0025 T_L the
+// gap is about 1 %); docs/method.md gives the figures. The comparison above the roofs allows for
+// both.
 struct Tolerance {
   double total;
   double distance;
