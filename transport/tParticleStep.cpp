@@ -162,11 +162,25 @@ void tParticleStep::drawDeviates(tParticle& aParticle) const {
 // the relaxation toward the local turbulence, the drift that keeps particles well mixed where the
 // energy changes along the path and in space, and the random forcing; s = +1 forward in time and
 // -1 backward, the sign the well-mixed condition gives the gradient term when time runs back.
-double tParticleStep::langevin(double c, double g, double xi, double dt, double A, double e,
-                               double dedt, double aGradientSign, double aRegulariser) {
-  const double relaxation = -A * dt / ((4.0 / 3.0) * e + aRegulariser);
-  const double forcing = std::sqrt(std::max(A, aRegulariser)) * std::sqrt(dt);
-  return c + relaxation * c + 0.5 * (dedt * c / e + aGradientSign * g) * dt + forcing * xi;
+double tParticleStep::langevin(double c, double g, double xi, const tLangevinFactors& aFactors,
+                               double aGradientSign) {
+  return c + aFactors.relaxation * c +
+         0.5 * (aFactors.energyRate * c + aGradientSign * g) * aFactors.dt + aFactors.forcing * xi;
+}
+
+// A sub-step is one long chain of dependent arithmetic, and the chain's length sets the step's
+// speed. The rates divide by the energy before the sub-step's length is known, so those divisions
+// run beside the time scale's instead of after it; only the rare limit of the energy rate divides
+// by dt. The energy may fall at most to 0 within the sub-step.
+tLangevinFactors tParticleStep::langevinFactors(double dt, double A, double e, double dedt,
+                                                double aRegulariser) {
+  const double energy = e > aRegulariser ? e : aRegulariser;
+  const double relaxationRate = -A / ((4.0 / 3.0) * energy + aRegulariser);
+  const double lowestChange = -(e / energy);
+  double energyRate = dedt / energy;
+  if (energyRate * dt < lowestChange) energyRate = lowestChange / dt;
+  return {relaxationRate * dt, energyRate, std::sqrt(std::max(A, aRegulariser)) * std::sqrt(dt), dt,
+          energy};
 }
 
 // The first sub-step only draws a start velocity: aStartPerturbation times the local sigma.
@@ -175,7 +189,7 @@ double tParticleStep::updateSubgridVelocity(tParticle& aParticle, const tFieldSa
                                             double aSubgridFraction, double aStartPerturbation,
                                             double aGradientSign) const {
   const double reg = fParameters.regulariser;
-  double e = aSample.e;
+  const double e = aSample.e;
   if (aParticle.fAge < 0.0) {
     aParticle.fAge = 0.0;
     const double scale = std::sqrt((2.0 / 3.0) * e + reg) * aStartPerturbation;
@@ -189,18 +203,16 @@ double tParticleStep::updateSubgridVelocity(tParticle& aParticle, const tFieldSa
   if (aParticle.fdt > fParameters.growthLimit * previous) {
     aParticle.fdt = fParameters.growthLimit * previous;
   }
-  const double dt = aParticle.fdt;
-  double dedt = (e - aParticle.fe_m) / previous;
-  if (dedt < -e / dt) dedt = -e / dt;
-  if (!(e > reg)) e = reg;
-  const double a = aSubgridFraction * fParameters.C0 * aSample.eps;
-  const auto update = [&](double c, double g, float xi) {
-    return langevin(c, g, xi, dt, a, e, dedt, aGradientSign, reg);
-  };
-  aParticle.frVar1 = update(aParticle.frVar1, aSample.gx, aParticle.fRG_u);
-  aParticle.frVar2 = update(aParticle.frVar2, aSample.gy, aParticle.fRG_v);
-  aParticle.frVar3 = update(aParticle.frVar3, aSample.gz, aParticle.fRG_w);
-  return e;
+  const tLangevinFactors factors =
+      langevinFactors(aParticle.fdt, aSubgridFraction * fParameters.C0 * aSample.eps, e,
+                      (e - aParticle.fe_m) / previous, reg);
+  aParticle.frVar1 =
+      langevin(aParticle.frVar1, aSample.gx, aParticle.fRG_u, factors, aGradientSign);
+  aParticle.frVar2 =
+      langevin(aParticle.frVar2, aSample.gy, aParticle.fRG_v, factors, aGradientSign);
+  aParticle.frVar3 =
+      langevin(aParticle.frVar3, aSample.gz, aParticle.fRG_w, factors, aGradientSign);
+  return factors.energy;
 }
 
 // Backwards in time: against the resolved wind plus the subgrid velocity.

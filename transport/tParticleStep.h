@@ -14,6 +14,15 @@
 
 namespace drovelin {
 
+// What the Langevin update of the three subgrid velocity components over one sub-step shares.
+struct tLangevinFactors {
+  double relaxation;  // -A dt / (4e/3)
+  double energyRate;  // (de/dt) / e, at least -1/dt
+  double forcing;     // sqrt(A) sqrt(dt)
+  double dt;
+  double energy;  // e, regularised: what the next sub-step's de/dt starts from
+};
+
 // The Lagrangian stochastic particle step: one particle traced backwards in time through an
 // interval of model time, in sub-steps whose length follows the local Lagrangian time scale,
 // until the interval is used up or the particle stops.
@@ -56,11 +65,14 @@ class tParticleStep {
   double subgridFraction(std::int32_t k, double z) const;
   // The Lagrangian time scale T_L = 2 sigma² / (fs C0 eps) of a sample.
   double lagrangianTimeScale(const tFieldSample& aSample, double aSubgridFraction) const;
+  // The factors of the Langevin update over a sub-step dt, given A = fs C0 eps, the energy e and
+  // its rate of change de/dt along the path.
+  static tLangevinFactors langevinFactors(double dt, double A, double e, double dedt,
+                                          double aRegulariser);
   // The Langevin update of a subgrid velocity component c with gradient g (of sigma²) and
-  // deviate xi over dt, given A = fs C0 eps, the energy e and its rate of change along the path;
-  // aGradientSign is +1 forward in time and -1 backward.
-  static double langevin(double c, double g, double xi, double dt, double A, double e, double dedt,
-                         double aGradientSign, double aRegulariser);
+  // deviate xi; aGradientSign is +1 forward in time and -1 backward.
+  static double langevin(double c, double g, double xi, const tLangevinFactors& aFactors,
+                         double aGradientSign);
 
   const tStepParameters& parameters() const { return fParameters; }
 

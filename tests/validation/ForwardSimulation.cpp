@@ -66,19 +66,15 @@ void ForwardSimulation::trace(const tPosMeter& aSource, std::uint64_t aStream,
     if (previousDt > 0.0) dt = std::min(dt, fParameters.growthLimit * previousDt);
     particle.fdt = dt;
     if (previousDt > 0.0) {
-      double e = sample.e;
-      double dedt = (e - previousE) / previousDt;
-      if (dedt < -e / dt) dedt = -e / dt;
-      if (!(e > reg)) e = reg;
-      const double a = fs * fParameters.C0 * sample.eps;
+      const tLangevinFactors factors = tParticleStep::langevinFactors(
+          dt, fs * fParameters.C0 * sample.eps, sample.e, (sample.e - previousE) / previousDt, reg);
       const auto update = [&](double c, double g) {
-        return tParticleStep::langevin(c, g, tNormalDeviates::draw(random), dt, a, e, dedt, 1.0,
-                                       reg);
+        return tParticleStep::langevin(c, g, tNormalDeviates::draw(random), factors, 1.0);
       };
       particle.frVar1 = update(particle.frVar1, sample.gx);
       particle.frVar2 = update(particle.frVar2, sample.gy);
       particle.frVar3 = update(particle.frVar3, sample.gz);
-      previousE = e;
+      previousE = factors.energy;
     }
     const tPosMeter start = particle.fPosMeter;
     particle.fPosMeter.x += (sample.u + particle.frVar1) * dt;
