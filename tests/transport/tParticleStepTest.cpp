@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "platform/DateTime.h"
 #include "transport/TransportFixture.h"
@@ -161,6 +162,43 @@ TEST(tParticleStep, SubStepAtMostDoublesThePreviousOneAcrossCalls) {
   EXPECT_NEAR(p.fdt, 0.0005, 1e-15);
   EXPECT_NEAR(p.fAge, 0.0035, 1e-15);
 }
+
+// The Langevin update's factors over a sub-step of 0.1 s with A = 0.3 m²/s³: the energy rate is
+// limited so that the energy falls at most to 0 within the sub-step, and an energy of 0 is
+// regularised so that nothing divides by it.
+struct LangevinCase {
+  const char* name;
+  double e;
+  double dedt;
+  double energyRate;
+  double energy;
+};
+
+class LangevinFactors : public testing::TestWithParam<LangevinCase> {};
+
+TEST_P(LangevinFactors, LimitTheEnergyRateAndRegulariseNoEnergy) {
+  const LangevinCase c = GetParam();
+  constexpr double kDt = 0.1;
+  constexpr double kA = 0.3;
+  constexpr double kRegulariser = 1e-20;
+  const tLangevinFactors f = tParticleStep::langevinFactors(kDt, kA, c.e, c.dedt, kRegulariser);
+  EXPECT_DOUBLE_EQ(f.energyRate, c.energyRate);
+  EXPECT_DOUBLE_EQ(f.energy, c.energy);
+  EXPECT_DOUBLE_EQ(f.relaxation, -kA / ((4.0 / 3.0) * c.energy + kRegulariser) * kDt);
+  EXPECT_DOUBLE_EQ(f.forcing, std::sqrt(kA * kDt));
+  EXPECT_EQ(f.dt, kDt);
+}
+
+INSTANTIATE_TEST_SUITE_P(tParticleStep, LangevinFactors,
+                         testing::Values(LangevinCase{"Steady", 0.6, 0.0, 0.0, 0.6},
+                                         LangevinCase{"Rising", 0.6, 1.2, 2.0, 0.6},
+                                         LangevinCase{"FallingToHalf", 0.6, -3.0, -5.0, 0.6},
+                                         LangevinCase{"FallingBelowZeroIsHeldAtZero", 0.6, -12.0,
+                                                      -10.0, 0.6},
+                                         LangevinCase{"NoEnergy", 0.0, 0.0, 0.0, 1e-20}),
+                         [](const testing::TestParamInfo<LangevinCase>& aInfo) {
+                           return std::string(aInfo.param.name);
+                         });
 
 TEST(tParticleStep, SamplingCases) {
   // Wind u of 10 per layer above the ground layer's 2, a weaker u in cell (2, 2, 2) and
