@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,20 +106,22 @@ Clock::time_point processCpuTime() {
                            std::chrono::nanoseconds(time.tv_nsec));
 }
 
+// How the estimates of one real run fared: those judged, those that missed, and the worst miss.
+struct EstimateRecord {
+  std::size_t judged = 0;
+  std::size_t missed = 0;
+  std::string worst;
+};
+
 // A real run of a few seconds of work, shaped like the demo: a low box over emitting ground,
 // released in four passes, most particles arriving or leaving in the first of three intervals,
 // the rest traced on as survivors. It is watched as the terminal and the window watch it, on
 // the clock of the CPU time used (one thread, so no idle thread spins on it), so that the run's
 // pace hangs as little as it can on what else the machine is busy with. From a fifth of the run
-// on, the estimates lie within a quarter of the time the run then needed still; near the end,
-// where a quarter of the time left shrinks below the one-off costs of a run's last steps, within
-// 2 % of the whole run. On a machine shared with other work the pace of the tracing itself may
-// change for a while, which no estimate can foresee: one estimate in five may miss. A
-// systematically wrong estimate, such as one that counts every pass alike, misses most of them.
-TEST(RunProgressMeter, TheEstimatesOfARealRunHoldFromAFifthOfTheRunOn) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "an instrumented run's pace says nothing about the estimates of a real one";
-#endif
+// on, an estimate holds when it lies within a quarter of the time the run then needed still;
+// near the end, where a quarter of the time left shrinks below the one-off costs of a run's last
+// steps, within 2 % of the whole run.
+EstimateRecord estimatesOfARealRun() {
   test::RunModel model(test::uniformHeader(12, 12, 8), test::windOverEmittingGround,
                        tDetector{14.0, 18.0, 10.0, 14.0, 1.0, 3.0}, 300000);
   tRunMonitor monitor{tRunProgressMeter(processCpuTime), {}};
@@ -140,26 +143,42 @@ TEST(RunProgressMeter, TheEstimatesOfARealRunHoldFromAFifthOfTheRunOn) {
   watcher.join();
 
   const double total = monitor.progress.now().secondsElapsed;
-  std::size_t judged = 0;
-  std::size_t missed = 0;
-  std::string worst;
+  EstimateRecord record;
   double worstExcess = 0.0;
   for (const tRunProgress& sample : samples) {
     if (sample.secondsElapsed < 0.2 * total) continue;
     const double actual = total - sample.secondsElapsed;
     const double excess = std::abs(*sample.secondsLeft - actual) - (0.25 * actual + 0.02 * total);
-    ++judged;
+    ++record.judged;
     if (excess <= 0.0) continue;
-    ++missed;
+    ++record.missed;
     if (excess > worstExcess) {
       worstExcess = excess;
-      worst = fmt::format("{:.3f} s left estimated at {:.3f} s of {:.3f} s: {}",
-                          *sample.secondsLeft, sample.secondsElapsed, total, sample.text());
+      record.worst = fmt::format("{:.3f} s left estimated at {:.3f} s of {:.3f} s: {}",
+                                 *sample.secondsLeft, sample.secondsElapsed, total, sample.text());
     }
   }
-  EXPECT_GT(judged, 20u) << "too few estimates to judge";
-  EXPECT_LE(5 * missed, judged) << missed << " of " << judged << " estimates missed, the worst "
-                                << worst;
+  return record;
+}
+
+// Four estimates in five must hold. On a machine shared with other work the pace of the tracing
+// itself may change for a while, which no estimate can foresee (it has, for a whole pass, on a
+// build machine), so the run is tried up to three times; a systematically wrong estimate, such as
+// one that counts every pass alike, misses most estimates in every try.
+TEST(RunProgressMeter, TheEstimatesOfARealRunHoldFromAFifthOfTheRunOn) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "an instrumented run's pace says nothing about the estimates of a real one";
+#endif
+  constexpr int kTries = 3;
+  EstimateRecord record;
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    record = estimatesOfARealRun();
+    ASSERT_GT(record.judged, 20u) << "too few estimates to judge";
+    if (5 * record.missed <= record.judged) return;
+    std::cout << "try " << attempt << ": " << record.missed << " of " << record.judged
+              << " estimates missed, the worst " << record.worst << '\n';
+  }
+  ADD_FAILURE() << "in each of " << kTries << " runs more than one estimate in five missed";
 }
 
 }  // namespace
