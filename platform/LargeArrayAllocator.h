@@ -92,7 +92,9 @@ class LargeArrayAllocator {
 // keeps its capacity, so that a list that shrank holds only the memory of what it still holds,
 // without the copy (and the moment of holding both copies) that shrink_to_fit would make. Pages
 // given back read as zeros when the list grows into them again. Only blocks mapped straight from
-// the system are trimmed; smaller ones are not worth it.
+// the system are trimmed; smaller ones are not worth it. Where huge pages are granted, the system
+// may later refill the rest of the huge page that holds the last element (with zeros), so up to
+// 2 MiB of a trimmed list can come back.
 template <typename T, typename Pages>
 void releaseUnusedCapacity(std::vector<T, LargeArrayAllocator<T, Pages>>& aList) noexcept {
   using Allocator = LargeArrayAllocator<T, Pages>;

@@ -36,9 +36,11 @@ TEST(LargeArrayAllocator, AShrunkListGivesBackItsUnusedPagesAndKeepsItsElements)
 
   ASSERT_EQ(list.capacity(), kElements);
   for (std::size_t n = 0; n < kept; ++n) ASSERT_EQ(list[n], static_cast<std::int64_t>(n));
+  // The system's huge-page daemon may make the huge page that holds the last element whole again
+  // (it did so on a build machine within a test's run), so at most that one may come back.
   const auto* firstUnused = reinterpret_cast<const char*>(list.data() + kept);
   const std::size_t unusedBytes = (kElements - kept) * sizeof(std::int64_t);
-  EXPECT_EQ(residentPages(firstUnused, unusedBytes), 0u);
+  EXPECT_LT(residentPages(firstUnused, unusedBytes), List::allocator_type::kHugePage / page);
 
   list.resize(kElements);
   EXPECT_EQ(list[kept + page / sizeof(std::int64_t)], 0);
