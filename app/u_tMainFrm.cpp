@@ -292,6 +292,7 @@ void TmainFrm::showProject(const tTRAFile& aProject) {
   sp_duration->setValue(settings.duration);
   cb_estimator->setCurrentIndex(cb_estimator->findData(static_cast<int>(settings.estimator)));
   fAgeLimit = settings.ageLimit;
+  fSubStepFraction = settings.subStepFraction;
   Label1->setText(QString::fromStdString(settings.modelFile));
   Label2->setText(QStringLiteral("Output Folder: ") + pathText(outputFolder()));
   bt_start->setEnabled(true);
@@ -337,6 +338,9 @@ void TmainFrm::a_saveProjectExecute() {
   if (settings.ageLimit != tRunSettings::kDefaultAgeLimit) {
     project.setAgeLimit(static_cast<std::int32_t>(settings.ageLimit));
   }
+  if (settings.subStepFraction != tRunSettings::kDefaultSubStepFraction) {
+    project.setSubStepFraction(settings.subStepFraction);
+  }
   project.setZDXFile(settings.modelFile);
   showingErrors(fDialogs, this, [&] { project.SaveToFile(chosen->fileName.toStdString()); });
 }
@@ -367,6 +371,7 @@ tRunSettings TmainFrm::runSettings() const {
   settings.duration = sp_duration->value();
   settings.estimator = static_cast<tEstimator>(cb_estimator->currentData().toInt());
   settings.ageLimit = fAgeLimit;
+  settings.subStepFraction = fSubStepFraction;
   return settings;
 }
 

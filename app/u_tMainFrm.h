@@ -114,8 +114,10 @@ class TmainFrm final : public QMainWindow {
   tIntegerSpinEdit* sp_duration;
   tIntegerSpinEdit* sp_partCnt;
   QComboBox* cb_estimator;
-  // The project's age limit of the reflecting estimator; the window shows no edit for it.
+  // The project's age limit and sub-step fraction of the reflecting estimator; the window shows
+  // no edit for them.
   double fAgeLimit = tRunSettings::kDefaultAgeLimit;
+  double fSubStepFraction = tRunSettings::kDefaultSubStepFraction;
   QPushButton* bt_start;
   QLabel* Label2;
   tLogPanel* tasks;

@@ -16,16 +16,24 @@ void EstimatorOptions::addTo(CLI::App& aCommand) {
                   "--age-limit", ageLimit,
                   "reflecting estimator: the longest time a particle is traced, s (default 3600)"),
               1, 1000000000);
+  decimalNumber(
+      aCommand.add_option("--sub-step-fraction", subStepFraction,
+                          "reflecting estimator: the sub-step as a fraction of the Lagrangian time "
+                          "scale (default 0.01; a finer one costs more sub-steps and helps just "
+                          "above calm air under a strong wind shear)"),
+      tRunSettings::kFinestSubStepFraction, tRunSettings::kCoarsestSubStepFraction);
 }
 
 void EstimatorOptions::applyTo(tTRAFile& aProject) const {
   if (estimator) aProject.setEstimator(std::string(nameOf(*estimatorNamed(*estimator))));
   if (ageLimit) aProject.setAgeLimit(*ageLimit);
+  if (subStepFraction) aProject.setSubStepFraction(*subStepFraction);
 }
 
 void EstimatorOptions::applyTo(tRunSettings& aSettings) const {
   if (estimator) aSettings.estimator = *estimatorNamed(*estimator);
   if (ageLimit) aSettings.ageLimit = *ageLimit;
+  if (subStepFraction) aSettings.subStepFraction = *subStepFraction;
 }
 
 }  // namespace drovelin::cli

@@ -10,10 +10,12 @@
 
 namespace drovelin::cli {
 
-// --estimator and --age-limit, shared by the commands that write and run projects.
+// --estimator, --age-limit and --sub-step-fraction, shared by the commands that write and run
+// projects.
 struct EstimatorOptions {
   std::optional<std::string> estimator;
   std::optional<std::int32_t> ageLimit;
+  std::optional<double> subStepFraction;
 
   void addTo(CLI::App& aCommand);
   // Writes what was given into a project (new).

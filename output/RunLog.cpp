@@ -47,9 +47,12 @@ std::vector<std::string> runLogClosingLines(const tRunLogTotals& aTotals) {
           kFrame};
 }
 
-std::string runLogEstimatorLine(tEstimator aEstimator, double aAgeLimit) {
-  return fmt::format("Estimator: {}; age limit of a particle [s]: {}", nameOf(aEstimator),
-                     platform::formatGeneral(aAgeLimit));
+std::string runLogEstimatorLine(const tEstimatorChoice& aChoice) {
+  return fmt::format(
+      "Estimator: {}; age limit of a particle [s]: {}; sub-step [fraction of the Lagrangian time "
+      "scale]: {}",
+      nameOf(aChoice.estimator), platform::formatGeneral(aChoice.ageLimit),
+      platform::formatGeneral(aChoice.subStepFraction));
 }
 
 std::string runLogAgeLimitLine(std::int64_t aParticlesAgedOut, double aAgeLimit) {

@@ -37,7 +37,7 @@ std::vector<std::string> runLogClosingLines(const tRunLogTotals& aTotals);
 // The lines a run with the reflecting estimator adds: after the settings, the estimator and its
 // age limit; in the closing summary, what its arrivals are and how many particles reached the
 // age limit. Runs with the specified estimator keep the lines they always had.
-std::string runLogEstimatorLine(tEstimator aEstimator, double aAgeLimit);
+std::string runLogEstimatorLine(const tEstimatorChoice& aChoice);
 std::string runLogAgeLimitLine(std::int64_t aParticlesAgedOut, double aAgeLimit);
 
 // "H hour(s), M minute(s), S second(s) elapsed since start of the simulation" for the whole

@@ -168,6 +168,14 @@ struct tPendingValues {
   std::vector<double> values;
 };
 
+// The estimator by name; beside it the reflecting one's settings, which shape its footprint.
+void describeEstimator(tNcFile& aFile, const tEstimatorChoice& aChoice) {
+  aFile.text(NC_GLOBAL, "estimator", std::string(nameOf(aChoice.estimator)));
+  if (aChoice.estimator != tEstimator::Reflecting) return;
+  aFile.number(NC_GLOBAL, "age_limit_s", aChoice.ageLimit);
+  aFile.number(NC_GLOBAL, "sub_step_fraction_of_lagrangian_time_scale", aChoice.subStepFraction);
+}
+
 // The global attributes that describe the run.
 void describeRun(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
   aFile.text(NC_GLOBAL, "Conventions", "CF-1.8");
@@ -181,7 +189,7 @@ void describeRun(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
   aFile.text(NC_GLOBAL, "model_time", aContent.modelTime);
   aFile.integer(NC_GLOBAL, "output_interval_s", aContent.outputInterval);
   if (!aContent.modelFile.empty()) aFile.text(NC_GLOBAL, "model_file", aContent.modelFile);
-  if (!aContent.estimator.empty()) aFile.text(NC_GLOBAL, "estimator", aContent.estimator);
+  if (aContent.estimator) describeEstimator(aFile, *aContent.estimator);
   const tDetector& box = aContent.detector;
   aFile.number(NC_GLOBAL, "detector_x_min_m", box.xMin);
   aFile.number(NC_GLOBAL, "detector_x_max_m", box.xMax);

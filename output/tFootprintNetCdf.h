@@ -11,6 +11,7 @@
 #include "platform/Version.h"
 #include "transport/t3DArray.h"
 #include "transport/tDetector.h"
+#include "transport/tEstimator.h"
 #include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
@@ -41,7 +42,7 @@ struct tFootprintNetCdfContent {
   std::string modelTime;            // the simulation time the interval ends at, as in the outputs
   std::int32_t outputInterval = 0;  // s
   std::string modelFile;            // the model data header the run traced through
-  std::string estimator;            // empty: the attribute is left out
+  std::optional<tEstimatorChoice> estimator;  // nothing: its attributes are left out
   std::string softwareVersion = platform::kDrovelinVersion;
   std::string history;        // how the file came about; empty: left out
   tModelPlacement placement;  // the georeference, when the model has one

@@ -7,6 +7,7 @@
 
 #include "platform/DateTime.h"
 #include "transport/tDetector.h"
+#include "transport/tEstimator.h"
 #include "transport/tFootprintSums.h"
 #include "transport/tResolvedFields.h"
 
@@ -27,8 +28,8 @@ struct tFootprintOutputContent {
   std::int64_t particlesReleased = 0;
   std::int64_t particlesArrived = 0;
   std::optional<std::uint64_t> seed{};
-  std::int32_t outputInterval = 0;  // s
-  std::string estimator{};          // empty: not named
+  std::int32_t outputInterval = 0;              // s
+  std::optional<tEstimatorChoice> estimator{};  // nothing: not named
 };
 
 // The outputs of an output interval: the text output file and the footprint model data pair.

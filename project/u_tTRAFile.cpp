@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -61,7 +62,16 @@ bool tTRAFile::LoadFromFile(const std::string& aFilename) {
   reader.Collectelements("EstimatorInfo");
   fEstimator = reader.GetTagValueAsString(0, "Estimator", kDefaultEstimator);
   fAgeLimit = reader.GetTagValueAsInt(0, "AgeLimit", 0);
+  fSubStepFraction = reader.GetTagValueAsFloat(0, "SubStepFraction", 0.0f);
   return true;
+}
+
+// The shortest decimal that reads as the stored float: 0.0025, not 0.0024999999441206455.
+double tTRAFile::SubStepFraction() const {
+  const std::string decimal = fmt::format("{}", fSubStepFraction);
+  double value = 0.0;
+  std::from_chars(decimal.data(), decimal.data() + decimal.size(), value);
+  return value;
 }
 
 void tTRAFile::setDetectorValues(double xMin, double xMax, double yMin, double yMax, double zMin,
@@ -122,6 +132,7 @@ void tTRAFile::SaveToFile(const std::string& aFilename) const {
     writer.InitNewElement("EstimatorInfo");
     writer.AddTagAsString("Estimator", fEstimator);
     writer.AddTagAsInt("AgeLimit", fAgeLimit);
+    writer.AddTagAsFloat("SubStepFraction", fSubStepFraction);
     writer.FinalizeElement();
   }
 

@@ -51,13 +51,17 @@ class tTRAFile {
   std::int32_t Duration() const { return fDuration; }
   void setDuration(std::int32_t value) { fDuration = value; }
   // How the run makes its footprints, by name: "specified" (also for files that name none) or
-  // "reflecting"; and the reflecting estimator's age limit of a particle in seconds, 0 for its
-  // default. Only a project that names another estimator than "specified" writes the element
-  // "EstimatorInfo", after the others, so a project of the specified estimator keeps its form.
+  // "reflecting"; and the reflecting estimator's age limit of a particle in seconds and its
+  // sub-step as a fraction of the Lagrangian time scale, 0 for their defaults. Only a project
+  // that names another estimator than "specified" writes the element "EstimatorInfo", after the
+  // others, so a project of the specified estimator keeps its form. The file holds the fraction
+  // in single precision; it reads back as the decimal it was given.
   const std::string& Estimator() const { return fEstimator; }
   void setEstimator(const std::string& value) { fEstimator = value; }
   std::int32_t AgeLimit() const { return fAgeLimit; }
   void setAgeLimit(std::int32_t value) { fAgeLimit = value; }
+  double SubStepFraction() const;
+  void setSubStepFraction(double value) { fSubStepFraction = static_cast<float>(value); }
   static constexpr const char* kDefaultEstimator = "specified";
 
   // The name SaveToFile writes to.
@@ -74,6 +78,7 @@ class tTRAFile {
   std::string fZDXFile;
   std::string fEstimator = kDefaultEstimator;
   std::int32_t fAgeLimit = 0;
+  float fSubStepFraction = 0.0f;
 };
 
 }  // namespace drovelin

@@ -22,8 +22,8 @@ namespace {
 const std::vector<std::string> kModelColumns = {"model",    "x_min",   "x_max", "y_min",
                                                 "y_max",    "z_min",   "z_max", "particles",
                                                 "interval", "duration"};
-const std::vector<std::string> kOptionalColumns = {"project", "estimator", "age_limit",
-                                                   "seed",    "weight",    "output"};
+const std::vector<std::string> kOptionalColumns = {
+    "project", "estimator", "age_limit", "sub_step_fraction", "seed", "weight", "output"};
 
 std::string trimmed(std::string_view aText) {
   const std::size_t first = aText.find_first_not_of(" \t");
@@ -117,7 +117,7 @@ std::map<std::string, std::size_t> columnsOf(const fs::path& aFile, int aLine,
       throw std::invalid_argument(fmt::format(
           "{}:{}: the header names {} column \"{}\"; a jobs file has the columns project or "
           "model, x_min, x_max, y_min, y_max, z_min, z_max, particles, interval, duration, and "
-          "estimator, age_limit, seed, weight, output",
+          "estimator, age_limit, sub_step_fraction, seed, weight, output",
           aFile.string(), aLine, known ? "a second" : "an unknown", names[n]));
     }
   }
@@ -168,6 +168,7 @@ tBatchJob jobOf(const tJobLine& aLine, int aNumber, int aLineNumber, const fs::p
     aLine.fail("the estimator \"" + estimatorName + "\" is neither specified nor reflecting");
   }
   const std::optional<double> ageLimit = aLine.number<double>("age_limit");
+  const std::optional<double> subStepFraction = aLine.number<double>("sub_step_fraction");
   std::optional<std::uint64_t> seed = aLine.number<std::uint64_t>("seed");
   if (!seed && aBatchSeed) seed = *aBatchSeed + static_cast<std::uint64_t>(aNumber - 1);
   if (!job.settings) return job;
@@ -175,6 +176,7 @@ tBatchJob jobOf(const tJobLine& aLine, int aNumber, int aLineNumber, const fs::p
   tRunSettings& settings = *job.settings;
   if (estimator) settings.estimator = *estimator;
   if (ageLimit) settings.ageLimit = *ageLimit;
+  if (subStepFraction) settings.subStepFraction = *subStepFraction;
   if (seed) settings.seed = *seed;
   settings.outputFolder =
       aLine.text("output").empty()

@@ -26,7 +26,7 @@ struct tBatchJob {
 
 // A jobs file: CSV with a header line naming its columns, one run per line after it; empty
 // lines and lines starting with "#" are skipped. A line names either a project,
-//   project[,estimator][,age_limit][,seed][,weight][,output]
+//   project[,estimator][,age_limit][,sub_step_fraction][,seed][,weight][,output]
 // or a model data file with its detector box and counts,
 //   model,x_min,x_max,y_min,y_max,z_min,z_max,particles,interval,duration[,...]
 // in any column order; a field may be quoted with '"'. Relative paths are taken from the jobs

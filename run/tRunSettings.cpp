@@ -107,6 +107,7 @@ tRunSettings tRunSettings::fromProject(const tTRAFile& aProject) {
   }
   settings.estimator = *estimator;
   if (aProject.AgeLimit() != 0) settings.ageLimit = aProject.AgeLimit();
+  if (aProject.SubStepFraction() != 0.0) settings.subStepFraction = aProject.SubStepFraction();
   return settings;
 }
 
@@ -167,6 +168,15 @@ std::optional<std::string> runSettingsProblem(const tRunSettings& aSettings,
   if (!(aSettings.ageLimit >= 1.0)) {
     return fmt::format("A particle's age limit must be at least 1 s ({} s)",
                        platform::formatGeneral(aSettings.ageLimit));
+  }
+  if (!(aSettings.subStepFraction >= tRunSettings::kFinestSubStepFraction &&
+        aSettings.subStepFraction <= tRunSettings::kCoarsestSubStepFraction)) {
+    return fmt::format(
+        "The reflecting estimator's sub-step must lie between {} and {} of the Lagrangian time "
+        "scale ({} requested)",
+        platform::formatGeneral(tRunSettings::kFinestSubStepFraction),
+        platform::formatGeneral(tRunSettings::kCoarsestSubStepFraction),
+        platform::formatGeneral(aSettings.subStepFraction));
   }
   const tDetector& box = aSettings.detector;
   if (auto problem = boxAxisProblem("x", box.xMin, box.xMax, aModelExtent.x)) return problem;

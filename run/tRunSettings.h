@@ -27,6 +27,8 @@ struct tRunSettings {
   int threads = 0;                    // 0 leaves the choice to the OpenMP defaults
   tEstimator estimator = tEstimator::Specified;
   double ageLimit = kDefaultAgeLimit;  // s, of the reflecting estimator
+  // The reflecting estimator's sub-step as a fraction of the Lagrangian time scale.
+  double subStepFraction = kDefaultSubStepFraction;
   // The folder the outputs go to; when not given, the folder "trajectory" beside the model data
   // folder. Runs of one model that should not share their outputs (a batch) each name one.
   std::optional<std::string> outputFolder;
@@ -34,7 +36,14 @@ struct tRunSettings {
   // memory at a time.
   std::optional<std::int64_t> particlesPerPass;
 
-  static constexpr double kDefaultAgeLimit = 3600.0;
+  static constexpr double kDefaultAgeLimit = tEstimatorChoice{}.ageLimit;
+  static constexpr double kDefaultSubStepFraction = tEstimatorChoice{}.subStepFraction;
+  // A finer sub-step than 0.001 takes over ten times the default's sub-steps for changes within
+  // the noise; beyond 0.1 the time-step error reaches tens of per cent.
+  static constexpr double kFinestSubStepFraction = 0.001;
+  static constexpr double kCoarsestSubStepFraction = 0.1;
+
+  tEstimatorChoice estimatorChoice() const { return {estimator, ageLimit, subStepFraction}; }
 
   // The settings "Open Project" puts into the main window: the box rounded to five decimals.
   // Throws std::invalid_argument for a project that names an estimator there is not.

@@ -111,8 +111,7 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
   tParticleManager& m = fManager;
   m.fLogFile = runLogHeaderLines(m.fDetector, m.fPartToTrace, outputInterval, duration);
   if (reflecting()) {
-    m.fLogFile.insert(m.fLogFile.end() - 1,
-                      runLogEstimatorLine(m.estimator(), m.stepParameters().ageLimit));
+    m.fLogFile.insert(m.fLogFile.end() - 1, runLogEstimatorLine(m.estimatorChoice()));
   }
   const std::int32_t intervals = intervalCount(duration, outputInterval);
   const std::int64_t passes = passCount(m.fPartToTrace, fBatchSize);
@@ -221,7 +220,7 @@ void tSimulationLoop::writeOutput(const std::string& aFileName) {
                                         .particlesArrived = m.fTotalParticlesInTarget,
                                         .seed = m.randomSeed(),
                                         .outputInterval = fOutputInterval,
-                                        .estimator = std::string(nameOf(m.estimator()))};
+                                        .estimator = m.estimatorChoice()};
   tFootprintOutput::writeOutput(content, m.fOutputDir, aFileName, m.fverboseLog);
 }
 
@@ -338,7 +337,7 @@ std::int64_t tSimulationLoop::finishRun() {
       {runStartTime(), platform::now(), m.fTotalParticlesInTarget, m.fPartToTrace, fStoppedByUser});
   if (reflecting()) {
     closing.insert(closing.end() - 1, runLogAgeLimitLine(fRunStatistics.particlesAgedOut,
-                                                         m.stepParameters().ageLimit));
+                                                         m.estimatorChoice().ageLimit));
   }
   m.fLogFile.insert(m.fLogFile.end(), closing.begin(), closing.end());
   saveRunLogHere();

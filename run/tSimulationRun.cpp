@@ -92,7 +92,7 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   tSimulationLoop loop(manager, &fChannel, fTracer, &fMonitor);
   if (aSettings.seed) manager.setRandomSeed(*aSettings.seed);
   manager.setThreadCount(aSettings.threads);
-  manager.setEstimator(aSettings.estimator, aSettings.ageLimit);
+  manager.setEstimator(aSettings.estimatorChoice());
   if (aSettings.particlesPerPass) loop.setBatchSize(*aSettings.particlesPerPass);
   const bool writesFiles = fTracer == nullptr || fTracer->writesFiles();
   if (writesFiles) {

@@ -17,6 +17,18 @@ namespace drovelin {
 //   from the cells' faces.
 enum class tEstimator { Specified, Reflecting };
 
+// A run's estimator with the settings of the reflecting one, which the specified one ignores.
+struct tEstimatorChoice {
+  tEstimator estimator = tEstimator::Specified;
+  // A particle's longest trace (s). An hour carries a particle across a few kilometres of domain
+  // at walking pace; one still inside after it is stopped.
+  double ageLimit = 3600.0;
+  // The regular sub-step as a fraction of the Lagrangian time scale. With 0.025 the far end of a
+  // flat footprint came out 7 % short of a forward simulation's; just above calm air under a
+  // strong shear a finer one still moves the footprint by a few per cent (docs/method.md).
+  double subStepFraction = 0.01;
+};
+
 // "specified" or "reflecting".
 std::string_view nameOf(tEstimator aEstimator);
 // The estimator of a name, in any letter case; nothing for another text.

@@ -35,9 +35,8 @@ struct tStepParameters {
   double minHeight = 0.0001;
 
   tEstimator estimator = tEstimator::Specified;
-  // Reflecting estimator only: a particle's longest trace (s). An hour carries a particle across
-  // a few kilometres of domain at walking pace; one still inside after it is stopped.
-  double ageLimit = 3600.0;
+  // Reflecting estimator only: a particle's longest trace (s).
+  double ageLimit = tEstimatorChoice{}.ageLimit;
 };
 
 }  // namespace drovelin

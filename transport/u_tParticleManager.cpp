@@ -68,18 +68,22 @@ tStepParameters tParticleManager::stepParameters() const {
   tStepParameters parameters;
   parameters.minimumSubStep = fdt_min_part;
   parameters.minHeight = fMinHeight;
-  parameters.estimator = fEstimator;
-  parameters.ageLimit = fAgeLimit;
-  if (fEstimator == tEstimator::Reflecting) parameters.timeStepFraction = 0.01;
+  parameters.estimator = fEstimatorChoice.estimator;
+  parameters.ageLimit = fEstimatorChoice.ageLimit;
+  if (fEstimatorChoice.estimator == tEstimator::Reflecting) {
+    parameters.timeStepFraction = fEstimatorChoice.subStepFraction;
+  }
   return parameters;
 }
 
-void tParticleManager::setEstimator(tEstimator aEstimator, double aAgeLimit) {
-  if (!(aAgeLimit > 0.0)) {
+void tParticleManager::setEstimator(const tEstimatorChoice& aChoice) {
+  if (!(aChoice.ageLimit > 0.0)) {
     throw std::invalid_argument("The age limit of a particle must be positive");
   }
-  fEstimator = aEstimator;
-  fAgeLimit = aAgeLimit;
+  if (!(aChoice.subStepFraction > 0.0)) {
+    throw std::invalid_argument("The sub-step's fraction of the time scale must be positive");
+  }
+  fEstimatorChoice = aChoice;
 }
 
 // --- Particles -------------------------------------------------------------------------------
@@ -121,7 +125,7 @@ std::int64_t tParticleManager::traceParticlesParallel(std::int64_t aFirstIdx, st
   // Touchdowns are collected a group of particles at a time, which bounds the memory they take;
   // without them one group serves, and no thread waits at the end of a group.
   const std::int64_t group =
-      fEstimator == tEstimator::Reflecting ? kParticlesPerTouchdownGroup : aEndIdx - aFirstIdx;
+      estimator() == tEstimator::Reflecting ? kParticlesPerTouchdownGroup : aEndIdx - aFirstIdx;
   const int threads = effectiveThreadCount();
   std::int64_t subSteps = 0;
   for (std::int64_t groupFirst = aFirstIdx; groupFirst < aEndIdx; groupFirst += group) {
@@ -212,7 +216,7 @@ void tParticleManager::updateFootprints() {
 void tParticleManager::moveParticlesParallel(std::int64_t aParticleIdx, double dt_3d,
                                              bool inBatch) {
   const tParticleStep& particleStep = step();
-  if (fEstimator == tEstimator::Reflecting) {
+  if (estimator() == tEstimator::Reflecting) {
     throw std::logic_error("Particles traced with the reflecting estimator move together");
   }
   tParticle& particle = fParticleList.at(static_cast<std::size_t>(aParticleIdx));

@@ -60,10 +60,12 @@ class tParticleManager {
   const tParticleStep& step() const;
   // The step's constants: the specified ones, with fdt_min_part, fMinHeight and the estimator.
   tStepParameters stepParameters() const;
-  // The estimator the step uses (specified unless set), and for the reflecting one the age
-  // limit (s); takes effect when the fields are loaded.
-  void setEstimator(tEstimator aEstimator, double aAgeLimit = tStepParameters{}.ageLimit);
-  tEstimator estimator() const { return fEstimator; }
+  // The estimator the step uses (specified unless set) with the reflecting one's settings; takes
+  // effect when the fields are loaded. Throws std::invalid_argument for an age limit or a
+  // sub-step fraction that is not positive.
+  void setEstimator(const tEstimatorChoice& aChoice);
+  const tEstimatorChoice& estimatorChoice() const { return fEstimatorChoice; }
+  tEstimator estimator() const { return fEstimatorChoice.estimator; }
 
   // --- Particles -----------------------------------------------------------------------------
   // Appends aCount particles released in the detector box at fActSimTime, numbered on from
@@ -143,8 +145,7 @@ class tParticleManager {
 
   std::uint64_t fRandomSeed;
   int fThreadCount = 0;
-  tEstimator fEstimator = tEstimator::Specified;
-  double fAgeLimit = tStepParameters{}.ageLimit;
+  tEstimatorChoice fEstimatorChoice;
   std::int64_t fParticlesAgedOut = 0;
 
  public:

@@ -318,8 +318,9 @@ TEST_F(MainWindowTest, SaveAndOpenGiveTheProjectBackRoundedToFiveDecimals) {
 }
 
 // The estimator is chosen beside the particle count, saved with the project and shown again when
-// it is opened; the project's age limit, which the window has no edit for, goes along unchanged.
-TEST_F(MainWindowTest, TheEstimatorChoiceAndAgeLimitTravelWithTheProject) {
+// it is opened; the project's age limit and sub-step fraction, which the window has no edit for,
+// go along unchanged.
+TEST_F(MainWindowTest, TheEstimatorChoiceAndItsSettingsTravelWithTheProject) {
   writeModelHeader(modelPath(), 100, 2.0, 100, 2.0, 10, 2.0);
   tTRAFile project;
   project.setZDXFile(modelPath());
@@ -329,6 +330,7 @@ TEST_F(MainWindowTest, TheEstimatorChoiceAndAgeLimitTravelWithTheProject) {
   project.setDuration(600);
   project.setEstimator("reflecting");
   project.setAgeLimit(7200);
+  project.setSubStepFraction(0.005);
   project.SaveToFile(dir.path("aged.tra"));
   dialogs.answerFile(dir.path("aged.tra"));
   action("a_openTRAFile")->trigger();
@@ -337,6 +339,7 @@ TEST_F(MainWindowTest, TheEstimatorChoiceAndAgeLimitTravelWithTheProject) {
   EXPECT_EQ(choice->currentText(), QStringLiteral("reflecting"));
   EXPECT_EQ(window.runSettings().estimator, tEstimator::Reflecting);
   EXPECT_EQ(window.runSettings().ageLimit, 7200.0);
+  EXPECT_EQ(window.runSettings().subStepFraction, 0.005);
 
   choice->setCurrentText(QStringLiteral("specified"));
   EXPECT_EQ(window.runSettings().estimator, tEstimator::Specified);
@@ -350,8 +353,10 @@ TEST_F(MainWindowTest, TheEstimatorChoiceAndAgeLimitTravelWithTheProject) {
     const char* file;
     const char* estimator;
     double ageLimit;
-  } saved[] = {{"specified.tra", "specified", tRunSettings::kDefaultAgeLimit},
-               {"reflecting.tra", "reflecting", 7200.0}};
+    double subStepFraction;
+  } saved[] = {{"specified.tra", "specified", tRunSettings::kDefaultAgeLimit,
+                tRunSettings::kDefaultSubStepFraction},
+               {"reflecting.tra", "reflecting", 7200.0, 0.005}};
   for (const auto& c : saved) {
     ScriptedDialogs otherDialogs;
     TgraphFrm otherGraph(otherDialogs);
@@ -363,6 +368,7 @@ TEST_F(MainWindowTest, TheEstimatorChoiceAndAgeLimitTravelWithTheProject) {
         << c.file;
     EXPECT_EQ(nameOf(reopened.runSettings().estimator), c.estimator) << c.file;
     EXPECT_EQ(reopened.runSettings().ageLimit, c.ageLimit) << c.file;
+    EXPECT_EQ(reopened.runSettings().subStepFraction, c.subStepFraction) << c.file;
   }
 }
 

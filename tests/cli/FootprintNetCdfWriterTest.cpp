@@ -50,24 +50,36 @@ tFootprintNetCdfContent oneInterval() {
   return content;
 }
 
+// The reflecting estimator's settings shape its footprint, so its file names them; the specified
+// estimator has none.
 TEST(FootprintNetCdfWriter, WritesTheRunsSeedModelAndEstimatorOnlyWhenGiven) {
   ScratchDir dir;
   tFootprintNetCdfContent content = oneInterval();
   content.seed = 42;
   content.modelFile = "model/atm/Canyon.ZDX";
-  content.estimator = "touchdown ratio";
+  content.estimator = tEstimatorChoice{tEstimator::Reflecting, 1800.0, 0.0025};
   writeFootprintNetCdf(content, dir.path("full.nc"));
+  content.estimator = tEstimatorChoice{};
+  writeFootprintNetCdf(content, dir.path("specified.nc"));
   writeFootprintNetCdf(oneInterval(), dir.path("plain.nc"));
 
   const json full = attributesOf(dir, dir.path("full.nc"));
   EXPECT_EQ(full["random_seed"], 42);
   EXPECT_EQ(full["model_file"], "model/atm/Canyon.ZDX");
-  EXPECT_EQ(full["estimator"], "touchdown ratio");
+  EXPECT_EQ(full["estimator"], "reflecting");
+  EXPECT_EQ(full["age_limit_s"], 1800.0);
+  EXPECT_EQ(full["sub_step_fraction_of_lagrangian_time_scale"], 0.0025);
   EXPECT_EQ(full["software_version"], platform::kDrovelinVersion);
   EXPECT_EQ(full["particles_arrived"], 3);
+  const json specified = attributesOf(dir, dir.path("specified.nc"));
+  EXPECT_EQ(specified["estimator"], "specified");
   const json plain = attributesOf(dir, dir.path("plain.nc"));
   for (const char* name : {"random_seed", "model_file", "estimator", "history"}) {
     EXPECT_FALSE(plain.contains(name)) << name;
+  }
+  for (const json& file : {specified, plain}) {
+    EXPECT_FALSE(file.contains("age_limit_s"));
+    EXPECT_FALSE(file.contains("sub_step_fraction_of_lagrangian_time_scale"));
   }
   EXPECT_NE(plain["georeference"].get<std::string>().find("not georeferenced"), std::string::npos);
 }

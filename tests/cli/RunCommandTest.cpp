@@ -392,8 +392,51 @@ INSTANTIATE_TEST_SUITE_P(
                          });
                        },
                        {"** Thread raised exception in : [invalid_argument] The detector box is "
-                        "inverted along x: its minimum 63 m lies above its maximum 61 m  **"}}),
+                        "inverted along x: its minimum 63 m lies above its maximum 61 m  **"}},
+        RunFailureCase{"SubStepTooCoarse",
+                       [](const fs::path& aFolder) {
+                         return editedProject(aFolder, [](tTRAFile& p) {
+                           p.setEstimator("reflecting");
+                           p.setSubStepFraction(0.5);
+                         });
+                       },
+                       {"The reflecting estimator's sub-step must lie between 0.001 and 0.1 of "
+                        "the Lagrangian time scale (0.5 requested)"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "sub-steps" of the run statistics line.
+std::int64_t subStepsReported(const CliResult& aRun) {
+  std::smatch match;
+  static const std::regex pattern(" released, (\\d+) sub-steps,");
+  EXPECT_TRUE(std::regex_search(aRun.err, match, pattern)) << aRun.err;
+  return match.empty() ? -1 : std::stoll(match[1]);
+}
+
+// The reflecting estimator's settings come from the project unless a run's options override
+// them, and the run log names those the run used; a sub-step a quarter as long takes several
+// times the sub-steps.
+TEST(CliReflectingRun, TakesItsSettingsFromTheProjectOrTheCommandLineAndNamesThem) {
+  ScratchDir dir;
+  std::vector<std::string> options = kSmallRun;
+  options.insert(options.end(), {"--estimator", "reflecting", "--age-limit", "60",
+                                 "--sub-step-fraction", "0.005"});
+  const std::string project = projectWith(dir.root(), options);
+  const CliResult fine = runCli(dir.root(), {"run", project, "--seed", "3"});
+  const CliResult coarse =
+      runCli(dir.root(), {"run", project, "--seed", "3", "--sub-step-fraction", "0.02",
+                          "--output-dir", (dir.root() / "coarse").string()});
+  ASSERT_EQ(fine.exitCode, 0) << fine.err;
+  ASSERT_EQ(coarse.exitCode, 0) << coarse.err;
+
+  const std::string estimatorLine =
+      "Estimator: reflecting; age limit of a particle [s]: 60; "
+      "sub-step [fraction of the Lagrangian time scale]: ";
+  const Lines fineLog = splitLines(readFile(dir.root() / "model/trajectory/logFile.log"));
+  const Lines coarseLog = splitLines(readFile(dir.root() / "coarse/logFile.log"));
+  EXPECT_NE(std::find(fineLog.begin(), fineLog.end(), estimatorLine + "0.005"), fineLog.end());
+  EXPECT_NE(std::find(coarseLog.begin(), coarseLog.end(), estimatorLine + "0.02"), coarseLog.end());
+  EXPECT_GT(subStepsReported(fine), 2 * subStepsReported(coarse));
+}
 
 TEST(CliRunStop, CtrlCEndsTheRunBetweenPassesWithCompleteOutputs) {
   ScratchDir dir;

@@ -113,6 +113,32 @@ TEST(TRAFileRoundTrip, ReadsBackWhatWasSavedThroughSinglePrecision) {
   EXPECT_EQ(loaded.EncryptionLevel(), 5);  // the header's 2 is not taken over
 }
 
+// The estimator's element is written only for the reflecting estimator, so a project of the
+// specified one keeps the form it always had; its sub-step fraction, stored in single precision,
+// reads back as the decimal it was given.
+TEST(TRAFileRoundTrip, TheEstimatorElementComesOnlyWithTheReflectingEstimator) {
+  ScratchDir dir;
+  tTRAFile reflecting = sampleProject();
+  reflecting.setEstimator("reflecting");
+  reflecting.setAgeLimit(900);
+  reflecting.setSubStepFraction(0.0025);
+  reflecting.SaveToFile(dir.file("reflecting.tra").string());
+  sampleProject().SaveToFile(dir.file("specified.tra").string());
+
+  tTRAFile loaded;
+  ASSERT_TRUE(loaded.LoadFromFile(dir.file("reflecting.tra").string()));
+  EXPECT_EQ(loaded.Estimator(), "reflecting");
+  EXPECT_EQ(loaded.AgeLimit(), 900);
+  EXPECT_EQ(loaded.SubStepFraction(), 0.0025);
+  EXPECT_NE(readBytes(dir.file("reflecting.tra")).find("<EstimatorInfo>"), std::string::npos);
+
+  ASSERT_TRUE(loaded.LoadFromFile(dir.file("specified.tra").string()));
+  EXPECT_EQ(loaded.Estimator(), "specified");
+  EXPECT_EQ(loaded.AgeLimit(), 0);
+  EXPECT_EQ(loaded.SubStepFraction(), 0.0);
+  EXPECT_EQ(readBytes(dir.file("specified.tra")).find("EstimatorInfo"), std::string::npos);
+}
+
 struct RoundingCase {
   double given;
   double stored;

@@ -80,6 +80,25 @@ TEST(BatchJobs, ReadProjectsAndModelsWithTheirFoldersSeedsAndWeights) {
   EXPECT_EQ(batch.jobWritingTo(jobs.path("elsewhere/out_packed.xml")), nullptr);
 }
 
+// A study of the estimator's settings runs one project several ways; empty fields keep the
+// project's.
+TEST(BatchJobs, TheEstimatorColumnsOverrideTheProjectsSettings) {
+  const JobsFile jobs(
+      "project,estimator,age_limit,sub_step_fraction\r\n"
+      "p.tra,reflecting,900,0.0025\r\n"
+      "p.tra,,,\r\n");
+  const tBatchJobs batch = tBatchJobs::read(jobs.file());
+  ASSERT_EQ(batch.jobs().size(), 2u);
+  const tRunSettings& changed = *batch.jobs()[0].settings;
+  EXPECT_EQ(changed.estimator, tEstimator::Reflecting);
+  EXPECT_EQ(changed.ageLimit, 900.0);
+  EXPECT_EQ(changed.subStepFraction, 0.0025);
+  const tRunSettings& kept = *batch.jobs()[1].settings;
+  EXPECT_EQ(kept.estimator, tEstimator::Specified);
+  EXPECT_EQ(kept.ageLimit, tRunSettings::kDefaultAgeLimit);
+  EXPECT_EQ(kept.subStepFraction, tRunSettings::kDefaultSubStepFraction);
+}
+
 TEST(BatchJobs, AProjectThatCannotBeReadIsTheProblemOfItsRunAlone) {
   const JobsFile jobs("project,output\r\nnone.tra,\r\np.tra,runs/p\r\n");
   const tBatchJobs batch = tBatchJobs::read(jobs.file());

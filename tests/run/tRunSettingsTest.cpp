@@ -32,6 +32,29 @@ TEST(RunSettings, TakeTheProjectAsTheMainWindowShowsIt) {
   EXPECT_EQ(settings.duration, 900);
   EXPECT_FALSE(settings.seed);
   EXPECT_EQ(settings.threads, 0);
+  EXPECT_EQ(settings.estimator, tEstimator::Specified);
+  EXPECT_EQ(settings.ageLimit, tRunSettings::kDefaultAgeLimit);
+  EXPECT_EQ(settings.subStepFraction, tRunSettings::kDefaultSubStepFraction);
+}
+
+// A project that names the reflecting estimator with its settings; 0 stands for a default.
+TEST(RunSettings, TakeTheReflectingEstimatorsSettingsFromTheProject) {
+  struct Case {
+    std::int32_t ageLimit;
+    double subStepFraction;
+    double expectedAgeLimit;
+    double expectedSubStepFraction;
+  };
+  for (const Case& c : {Case{600, 0.0025, 600.0, 0.0025}, Case{0, 0.0, 3600.0, 0.01}}) {
+    tTRAFile project;
+    project.setEstimator("Reflecting");
+    project.setAgeLimit(c.ageLimit);
+    project.setSubStepFraction(c.subStepFraction);
+    const tRunSettings settings = tRunSettings::fromProject(project);
+    EXPECT_EQ(settings.estimator, tEstimator::Reflecting);
+    EXPECT_EQ(settings.ageLimit, c.expectedAgeLimit);
+    EXPECT_EQ(settings.subStepFraction, c.expectedSubStepFraction);
+  }
 }
 
 // The one check the command line, the main window and the run share, on a model of 200 x 100
@@ -77,6 +100,17 @@ TEST(RunSettings, TheOneCheckNamesTheFirstSettingARunCannotUse) {
       {"beyond any number",
        [](tRunSettings& s) { s.detector.xMax = std::numeric_limits<double>::infinity(); },
        "The detector box along x is not a finite range (61 to INF)"},
+      {"an age limit below a second", [](tRunSettings& s) { s.ageLimit = 0.5; },
+       "A particle's age limit must be at least 1 s (0.5 s)"},
+      {"the finest sub-step", [](tRunSettings& s) { s.subStepFraction = 0.001; }, nullptr},
+      {"the coarsest sub-step", [](tRunSettings& s) { s.subStepFraction = 0.1; }, nullptr},
+      {"a sub-step of half the time scale", [](tRunSettings& s) { s.subStepFraction = 0.5; },
+       "The reflecting estimator's sub-step must lie between 0.001 and 0.1 of the Lagrangian "
+       "time scale (0.5 requested)"},
+      {"no sub-step",
+       [](tRunSettings& s) { s.subStepFraction = std::numeric_limits<double>::quiet_NaN(); },
+       "The reflecting estimator's sub-step must lie between 0.001 and 0.1 of the Lagrangian "
+       "time scale (NAN requested)"},
   };
   for (const Case& c : cases) {
     tRunSettings settings;

@@ -37,12 +37,11 @@ test::CellValues closedCanyon(int i, int j, int k) {
 }
 
 TEST(CanyonWellMixed, ParticlesStayEvenlySpreadInTheStreetsAndOverTheRoofEdges) {
-  tStepParameters step;
-  step.estimator = tEstimator::Reflecting;
+  const tEstimatorChoice estimator{tEstimator::Reflecting};
   test::ReflectingModel model(
       test::headerWith(std::vector<float>(kColumns, 1.0f), std::vector<float>(kRows, 1.0f),
                        std::vector<float>(kLayers, 1.0f)),
-      closedCanyon, tDetector{1.0, kColumns - 1.0, 1.0, kRows - 1.0, 0.0, kAirLayers}, step);
+      closedCanyon, tDetector{1.0, kColumns - 1.0, 1.0, kRows - 1.0, 0.0, kAirLayers}, estimator);
   tParticleManager& manager = model.manager();
   manager.releaseParticles(kParticles, 0);
   // Evenly spread through the air: those released inside the building take no part.

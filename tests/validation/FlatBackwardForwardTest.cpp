@@ -70,13 +70,12 @@ test::CellFunction neutralSurfaceLayer(const TZDXFile& aHeader) {
 
 // The footprints of a backward run from a sensor aHeight high.
 tFootprintSums backwardFootprints(double aHeight, tEstimator aEstimator = tEstimator::Reflecting) {
-  tStepParameters step;
-  step.estimator = aEstimator;
+  const tEstimatorChoice estimator{aEstimator};
   const TZDXFile header = flatHeader();
   test::ReflectingModel model(header, neutralSurfaceLayer(header),
                               tDetector{kSensorX - 1.0, kSensorX + 1.0, kSensorY - 1.0,
                                         kSensorY + 1.0, aHeight - 0.1, aHeight + 0.1},
-                              step);
+                              estimator);
   model.releaseAndTrace(kBackwardParticles, kSeconds);
   if (aEstimator == tEstimator::Specified) model.addArrivals();
   tFootprintSums sums = model.sums();
@@ -97,10 +96,9 @@ test::FootprintProfile crosswindIntegrated(const t3DArrayDouble& aFootprint) {
 }
 
 test::FootprintProfile forwardProfile(std::int64_t aParticles) {
-  tStepParameters step;
-  step.estimator = tEstimator::Reflecting;
+  const tEstimatorChoice estimator{tEstimator::Reflecting};
   const TZDXFile header = flatHeader();
-  test::ReflectingModel model(header, neutralSurfaceLayer(header), tDetector{}, step);
+  test::ReflectingModel model(header, neutralSurfaceLayer(header), tDetector{}, estimator);
   const test::ForwardSimulation forward(model.manager());
   // The line source at the upwind end; a crossing at distance d downwind counts for the column
   // d upwind of the sensor, binned as the backward run's columns are.
@@ -109,7 +107,7 @@ test::FootprintProfile forwardProfile(std::int64_t aParticles) {
   const std::vector<std::int64_t> net = forward.netCrossings(
       aParticles,
       [&](std::int64_t) {
-        return tPosMeter{kSourceX, kSensorY, step.minHeight};
+        return tPosMeter{kSourceX, kSensorY, tStepParameters{}.minHeight};
       },
       std::array{kSensorZ}, kSeconds, bins,
       [&](std::size_t, const tPosMeter& aSource, const tPosMeter& aPoint) -> std::int64_t {

@@ -113,10 +113,9 @@ tDetector sensorAt(double aHeight) {
 using CellFootprint = std::vector<double>;
 
 CellFootprint backwardFootprint(double aWindStart, double aSensorHeight, std::int64_t aParticles) {
-  tStepParameters step;
-  step.estimator = tEstimator::Reflecting;
+  const tEstimatorChoice estimator{tEstimator::Reflecting};
   test::ReflectingModel model(canyonHeader(), streetCanyon(aWindStart), sensorAt(aSensorHeight),
-                              step);
+                              estimator);
   model.releaseAndTrace(aParticles, kSeconds);
   tFootprintSums sums = model.sums();
   sums.normalise(aParticles);
@@ -131,9 +130,8 @@ CellFootprint backwardFootprint(double aWindStart, double aSensorHeight, std::in
 // cell of one period.
 std::array<CellFootprint, kSensorHeights.size()> forwardFootprints(double aWindStart,
                                                                    std::int64_t aPerColumn) {
-  tStepParameters step;
-  step.estimator = tEstimator::Reflecting;
-  test::ReflectingModel model(canyonHeader(), streetCanyon(aWindStart), tDetector{}, step);
+  const tEstimatorChoice estimator{tEstimator::Reflecting};
+  test::ReflectingModel model(canyonHeader(), streetCanyon(aWindStart), tDetector{}, estimator);
   const test::ForwardSimulation forward(model.manager());
 
   // A low-discrepancy spread of the release points over each source cell's emitting face.
@@ -144,7 +142,8 @@ std::array<CellFootprint, kSensorHeights.size()> forwardFootprints(double aWindS
     const double acrossFraction = std::fmod(0.5 + draw * 0.5698402909980532, 1.0);
     const double floor = isRoofColumn(column) ? kRoofHeight : 0.0;
     return tPosMeter{(column + alongFraction) * kCellWidth,
-                     (kSensorRow + acrossFraction) * kRowWidth, floor + step.minHeight};
+                     (kSensorRow + acrossFraction) * kRowWidth,
+                     floor + tStepParameters{}.minHeight};
   };
   const std::size_t cells = kColumns * kRows;
   const auto tally = [&](std::size_t aPlane, const tPosMeter& aSource,

@@ -23,18 +23,18 @@ inline TZDXFile headerWith(std::vector<float> aDx, std::vector<float> aDy, std::
   return header;
 }
 
-// A model written to a scratch folder and a manager traced with the estimator of the step
-// parameters, whose touchdowns (or arrivals) it adds to footprint sums as a run does.
+// A model written to a scratch folder and a manager traced with the given estimator, whose
+// touchdowns (or arrivals) it adds to footprint sums as a run does.
 class ReflectingModel final : public tTouchdownSink {
  public:
   ReflectingModel(TZDXFile aHeader, const CellFunction& aCells, const tDetector& aDetector,
-                  const tStepParameters& aStep = {})
+                  const tEstimatorChoice& aEstimator = {})
       : fHeader(std::move(aHeader)) {
     writeValuesFile(fHeader, fDir.file("model.ZDT"), aCells);
     fManager = std::make_unique<tParticleManager>(aDetector, fHeader, fDir.root().string(),
-                                                  aStep.minHeight, 0);
+                                                  tStepParameters{}.minHeight, 0);
     fManager->setRandomSeed(20261213);
-    fManager->setEstimator(aStep.estimator, aStep.ageLimit);
+    fManager->setEstimator(aEstimator);
 
     fManager->loadResolvedFields();
     fSums = tFootprintSums(fHeader.GridsI, fHeader.GridsJ, fHeader.GridsK);

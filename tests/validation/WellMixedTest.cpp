@@ -33,14 +33,13 @@ test::CellValues closedColumn(int i, int j, int k) {
 
 // The particles still in the column per band of height, as shares of the expected count.
 std::vector<double> bandShares(tEstimator aEstimator) {
-  tStepParameters step;
-  step.estimator = aEstimator;
+  const tEstimatorChoice estimator{aEstimator};
   test::ReflectingModel model(
       test::headerWith(std::vector<float>(kColumns, kWidth), std::vector<float>(kColumns, kWidth),
                        std::vector<float>(kAirLayers + 2, kWidth)),
       closedColumn,
       tDetector{kWidth, (kColumns - 1) * kWidth, kWidth, (kColumns - 1) * kWidth, 0.0, kHeight},
-      step);
+      estimator);
   model.releaseAndTrace(kParticles, kSeconds);
   std::vector<double> counts(kBands, 0.0);
   double alive = 0.0;
