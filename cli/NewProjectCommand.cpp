@@ -44,6 +44,15 @@ std::string absoluteModelPath(const std::string& path) {
 // The run's own check, so that a project written here is one a run accepts. A values file that
 // cannot be read yet (a header just converted from a legacy one may still lack it) leaves the
 // box unchecked against the model's obstacles and emitters, which the note says.
+// Nothing for the default estimator; the reflecting one with the settings its runs will use.
+std::string estimatorSummary(const tRunSettings& aSettings) {
+  if (aSettings.estimator != tEstimator::Reflecting) return {};
+  return fmt::format(
+      "; estimator reflecting, age limit {} s, sub-step {} of the Lagrangian time scale",
+      platform::formatGeneral(aSettings.ageLimit),
+      platform::formatGeneral(aSettings.subStepFraction));
+}
+
 void checkSettings(const tTRAFile& aProject, const TZDXFile& aHeader,
                    const std::string& aProjectName) {
   try {
@@ -81,9 +90,7 @@ void runNewProject(const NewProjectOptions& options) {
       platform::formatGeneral(box.fxMax), platform::formatGeneral(box.fyMin),
       platform::formatGeneral(box.fyMax), platform::formatGeneral(box.fzMin),
       platform::formatGeneral(box.fzMax), project.PartCount(), project.OutputInterval(),
-      project.Duration(),
-      project.Estimator() == tTRAFile::kDefaultEstimator ? std::string()
-                                                         : "; estimator " + project.Estimator());
+      project.Duration(), estimatorSummary(tRunSettings::fromProject(project)));
 }
 
 }  // namespace

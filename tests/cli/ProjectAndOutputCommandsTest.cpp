@@ -64,6 +64,24 @@ TEST(CliNew, OptionsSetBoxParticlesIntervalAndDuration) {
   EXPECT_EQ(project.Duration(), 45);
 }
 
+TEST(CliNew, TheEstimatorOptionsGoIntoTheProjectAndWhatItSays) {
+  ScratchDir dir;
+  const std::string model = writeModel(dir);
+  const CliResult run =
+      runCli(dir.root(), {"new", model, "-o", dir.path("p"), "--estimator", "Reflecting",
+                          "--age-limit", "900", "--sub-step-fraction", "0.0025"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("; estimator reflecting, age limit 900 s, sub-step 0.0025 of the "
+                         "Lagrangian time scale\n"),
+            std::string::npos)
+      << run.out;
+  tTRAFile project;
+  project.LoadFromFile(dir.path("p.tra"));
+  EXPECT_EQ(project.Estimator(), "reflecting");
+  EXPECT_EQ(project.AgeLimit(), 900);
+  EXPECT_EQ(project.SubStepFraction(), 0.0025);
+}
+
 // Large counts as people write them; every form gives the same project.
 TEST(CliNew, TakesTheParticleCountInItsCommonForms) {
   ScratchDir dir;
@@ -150,6 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         NewFailureCase{"IncompleteBox", {"--box", "0", "1", "0", "1"}, true, {"--box"}},
         NewFailureCase{"NoParticles", {"--particles", "0"}, true, {"--particles"}},
         NewFailureCase{"NegativeInterval", {"--interval", "-600"}, true, {"--interval"}},
+        NewFailureCase{"SubStepTooCoarse",
+                       {"--estimator", "reflecting", "--sub-step-fraction", "0.2"},
+                       true,
+                       {"--sub-step-fraction: 0.2 is out of range: it must be from 0.001 to 0.1"}},
         // The run's own check: a project written here is one a run accepts.
         NewFailureCase{"ZeroInterval",
                        {"--interval", "0"},
