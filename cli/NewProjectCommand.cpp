@@ -41,9 +41,6 @@ std::string absoluteModelPath(const std::string& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
 
-// The run's own check, so that a project written here is one a run accepts. A values file that
-// cannot be read yet (a header just converted from a legacy one may still lack it) leaves the
-// box unchecked against the model's obstacles and emitters, which the note says.
 // Nothing for the default estimator; the reflecting one with the settings its runs will use.
 std::string estimatorSummary(const tRunSettings& aSettings) {
   if (aSettings.estimator != tEstimator::Reflecting) return {};
@@ -53,6 +50,9 @@ std::string estimatorSummary(const tRunSettings& aSettings) {
       platform::formatGeneral(aSettings.subStepFraction));
 }
 
+// The run's own check, so that a project written here is one a run accepts. A values file that
+// cannot be read yet (a header just converted from a legacy one may still lack it) leaves the
+// box unchecked against the model's obstacles and emitters, which the note says.
 void checkSettings(const tTRAFile& aProject, const TZDXFile& aHeader,
                    const std::string& aProjectName) {
   try {

@@ -34,9 +34,9 @@ struct tRunLogTotals {
 };
 std::vector<std::string> runLogClosingLines(const tRunLogTotals& aTotals);
 
-// The lines a run with the reflecting estimator adds: after the settings, the estimator and its
-// age limit; in the closing summary, what its arrivals are and how many particles reached the
-// age limit. Runs with the specified estimator keep the lines they always had.
+// The lines a run with the reflecting estimator adds: after the settings, the estimator with its
+// age limit and sub-step; in the closing summary, what its arrivals are and how many particles
+// reached the age limit. Runs with the specified estimator keep the lines they always had.
 std::string runLogEstimatorLine(const tEstimatorChoice& aChoice);
 std::string runLogAgeLimitLine(std::int64_t aParticlesAgedOut, double aAgeLimit);
 
