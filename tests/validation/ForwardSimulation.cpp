@@ -45,12 +45,12 @@ void ForwardSimulation::trace(const tPosMeter& aSource, std::uint64_t aStream,
   tRandomStream& random = particle.fRandom;
   const double reg = fParameters.regulariser;
 
-  // The release: Gaussian horizontal velocities and the flux-weighted upward one.
+  // The release: the air's own velocity distribution, a downward velocity mirrored at once.
   tFieldSample sample = fStep.sample(particle.fPosGrid, particle.fPosMeter);
   const double sigma = std::sqrt((2.0 / 3.0) * sample.e + reg);
   particle.frVar1 = sigma * tNormalDeviates::draw(random);
   particle.frVar2 = sigma * tNormalDeviates::draw(random);
-  particle.frVar3 = sigma * std::sqrt(-2.0 * std::log(random.nextDoubleAboveZero())) - sample.w;
+  particle.frVar3 = std::abs(sample.w + sigma * tNormalDeviates::draw(random)) - sample.w;
   particle.fWDetector = 0.0;  // no detector velocity to record
 
   double age = 0.0;

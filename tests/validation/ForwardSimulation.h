@@ -14,10 +14,18 @@ namespace drovelin::test {
 // A forward Lagrangian stochastic simulation of the same model as the backward step: the same
 // sampling of the wind and the turbulence, the same time scale, sub-step rule and Langevin
 // equation (with the gradient drift's forward sign), and the same reflection at the ground,
-// walls and roofs. Particles leave a surface with the velocity distribution of a surface flux
-// (upward velocities weighted by w: w = sigma_w sqrt(-2 ln U)); crossings of a few horizontal
-// planes are counted with their direction, so that net crossings give the vertical flux through
-// a plane per particle released.
+// walls and roofs. Crossings of a few horizontal planes are counted with their direction, so that
+// net crossings give the vertical flux through a plane per particle released.
+//
+// Particles leave a surface as from a thin emitting layer on it: with the air's own velocity
+// distribution, the downward ones mirrored at once, so the upward velocity is |N(0, sigma_w)|.
+// The backward estimator's touchdown sum, 2/|w0| per touchdown (Flesch, Wilson & Yee 1995), is
+// the exact adjoint of that source. A release weighted by the upward flux (w = sigma_w
+// sqrt(-2 ln U)) is another surface source: it carries the same flux, but within about
+// sigma_w T_L of the surface, where a particle still remembers its release velocity, it places
+// the footprint otherwise. Above the street canyon's roofs, whose T_L is 5 s, it gave the roofs
+// an eighth less than the backward estimate; over flat ground, where T_L vanishes at the
+// surface, the two agree.
 class ForwardSimulation {
  public:
   // aManager's fields must be loaded with the reflecting estimator.
