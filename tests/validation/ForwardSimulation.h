@@ -25,7 +25,7 @@ namespace drovelin::test {
 // sigma_w T_L of the surface, where a particle still remembers its release velocity, it places
 // the footprint otherwise. Above the street canyon's roofs, whose T_L is 5 s, it gave the roofs
 // an eighth less than the backward estimate; over flat ground, where T_L vanishes at the
-// surface, the two agree.
+// surface, the two differ by a few per cent at most.
 class ForwardSimulation {
  public:
   // aManager's fields must be loaded with the reflecting estimator.

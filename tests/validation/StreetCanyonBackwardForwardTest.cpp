@@ -9,9 +9,11 @@
 // sensor's area counts for the source cell shifted alike. Flux footprints of every cell then
 // come from releases in one period only.
 //
-// Single cells of 2 m by 10 m would need tens of millions of particles to compare within a few
-// per cent; the test compares what a footprint user reads instead: the total, the roofs' share,
-// and the distances along the wind within which 50 and 80 % of the flux lie.
+// Cell by cell (2 m by 10 m), one backward run of this size lies a few per cent from the forward
+// footprint (median) and up to a fifth in the worst of the 25 strongest cells; only several runs
+// pooled bring all 25 within 10 % (docs/method.md). The test compares what a footprint user reads
+// instead: the total, the roofs' share, and the distances along the wind within which 50 and
+// 80 % of the flux lie.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,8 +51,7 @@ constexpr int kReferencePeriod = 2;  // of the forward releases
 constexpr double kSeconds = 3600.0;
 // The backward flux estimate is a small difference of large sums of 1/|w0| (particles that started
 // up and down visit the surfaces almost equally often), so it needs many particles: with 100,000
-// the total above the roofs moved by 4 % from seed to seed. Tracing them costs little beside the
-// forward simulation.
+// the total above the roofs moved by 4 % from seed to seed.
 constexpr std::int64_t kBackwardParticles = 400000;
 constexpr std::int64_t kForwardPerColumn = 20000;
 constexpr std::array kSensorHeights{kRoofHeight + 4.0, kRoofHeight / 2.0};
@@ -251,20 +252,16 @@ void writeProfiles(const std::string& aName, const CellFootprint& aBackward,
   }
 }
 
-// How closely backward and forward agree. Mid-canyon they agree within 5 %. Above the roofs the
-// backward estimate is noisier (with 100,000 particles the total of the canyon whose wind starts
-// at the sensor's height took 1.03, 1.07 and 1.11 for three seeds against 1.02 forward), and in
-// that canyon the backward total also lies 4-5 % above the forward one over many seeds: just above
-// the calm air the backward estimate needs a shorter sub-step than 0.01 T_L (with 0.0025 T_L the
-// gap is about 1 %); docs/method.md gives the figures. The comparison above the roofs allows for
-// both.
-struct Tolerance {
-  double total;
-  double distance;
-};
-
-Tolerance toleranceAt(double aSensorHeight) {
-  return aSensorHeight > kRoofHeight ? Tolerance{0.10, 0.10} : Tolerance{0.05, 0.05};
+// The comparison takes the default sub-step and the bounds of 5 %. One run of this size still
+// scatters from seed to seed: above the roofs of the canyon whose wind starts at 14 m the total by
+// 3 % (and its mean lies 2 % above the forward one), mid-canyon the 50 % distance by up to 14 %
+// (the sensor's centre lies on a column border, so it hangs on the share of two columns). The
+// figures hold for this seed; a change that moves them beyond the bounds needs several seeds
+// before either the bounds or the physics is blamed (docs/method.md gives such runs).
+//
+// Mid-canyon the roofs give well under 1 % of the flux, a share only compared in absolute terms.
+double roofShareTolerance(double aForwardShare) {
+  return std::max(0.05 * aForwardShare, 0.01);
 }
 
 struct Canyon {
@@ -294,11 +291,10 @@ TEST_P(StreetCanyon, TheBackwardFootprintMatchesTheForwardOneAboveTheRoofsAndInT
                  "; forward: " + describe(f));
     std::cout << canyon.name << " sensor " << height << " m\n  backward: " << describe(b)
               << "\n  forward:  " << describe(f) << '\n';
-    const Tolerance tolerance = toleranceAt(height);
-    EXPECT_NEAR(b.total / f.total, 1.0, tolerance.total);
-    EXPECT_NEAR(b.roofShare, f.roofShare, 0.03);
-    EXPECT_NEAR(b.distance50 / f.distance50, 1.0, tolerance.distance);
-    EXPECT_NEAR(b.distance80 / f.distance80, 1.0, tolerance.distance);
+    EXPECT_NEAR(b.total / f.total, 1.0, 0.05);
+    EXPECT_NEAR(b.roofShare, f.roofShare, roofShareTolerance(f.roofShare));
+    EXPECT_NEAR(b.distance50 / f.distance50, 1.0, 0.05);
+    EXPECT_NEAR(b.distance80 / f.distance80, 1.0, 0.05);
   }
 }
 
