@@ -72,7 +72,7 @@ void canyonRun(benchmark::State& state) {
     tSimulationLoop loop(manager);
     setRunStartTime(platform::now());
     const auto begin = std::chrono::steady_clock::now();
-    arrivals += loop.startCalculation_batch(kOutputInterval, kDuration, true);
+    arrivals += manager.startCalculation_batch(kOutputInterval, kDuration, true);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
     state.SetIterationTime(elapsed.count());
     wall += elapsed.count();

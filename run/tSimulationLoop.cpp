@@ -79,7 +79,13 @@ tSimulationLoop::tSimulationLoop(tParticleManager& aManager, tMessageChannel* aC
     : fManager(aManager),
       fChannel(aChannel != nullptr ? aChannel : &fSilentChannel),
       fTracer(aTracer != nullptr ? aTracer : &fLocalTracer),
-      fMonitor(aMonitor != nullptr ? aMonitor : &fOwnMonitor) {}
+      fMonitor(aMonitor != nullptr ? aMonitor : &fOwnMonitor) {
+  fManager.attachLoops(this);
+}
+
+tSimulationLoop::~tSimulationLoop() {
+  fManager.detachLoops(this);
+}
 
 std::int32_t tSimulationLoop::intervalCount(std::int32_t duration, std::int32_t outputInterval) {
   return static_cast<std::int32_t>(

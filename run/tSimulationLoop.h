@@ -9,6 +9,7 @@
 #include "run/tMessageChannel.h"
 #include "run/tPassTracer.h"
 #include "run/tRunMonitor.h"
+#include "transport/tRunLoops.h"
 
 namespace drovelin {
 
@@ -28,8 +29,9 @@ struct tRunStatistics {
 // their arrivals, writes the particle lists, and at the end of every interval the footprint
 // outputs and a line of the run log. Messages and progress go to the channel, which may also
 // ask the run to stop between passes. Where the particles live is the tracer's business: in
-// this process unless another tracer is given.
-class tSimulationLoop {
+// this process unless another tracer is given. The loop attaches itself to its manager for as
+// long as it lives, so the manager's operations of the same names start it.
+class tSimulationLoop final : public tRunLoops {
  public:
   static constexpr std::int64_t kDefaultBatchSize = 1000000;
 
@@ -38,6 +40,9 @@ class tSimulationLoop {
   // it writes.
   explicit tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel = nullptr,
                            tPassTracer* aTracer = nullptr, tRunMonitor* aMonitor = nullptr);
+  ~tSimulationLoop() override;
+  tSimulationLoop(const tSimulationLoop&) = delete;
+  tSimulationLoop& operator=(const tSimulationLoop&) = delete;
 
   // Output intervals of a run: the duration in intervals, halves rounded to the even neighbour.
   static std::int32_t intervalCount(std::int32_t duration, std::int32_t outputInterval);
@@ -56,15 +61,15 @@ class tSimulationLoop {
   // Returns fTotalParticlesInTarget. An output interval below 1 s or a negative duration is
   // rejected with std::invalid_argument before anything is written.
   std::int64_t startCalculation_batch(std::int32_t outputInterval, std::int32_t duration,
-                                      bool verboseLog);
+                                      bool verboseLog) override;
   // The unbatched loop: all particles at once, traced in one pass per interval, never removed.
   std::int64_t startCalculation(std::int32_t outputInterval, std::int32_t duration,
-                                bool verboseLog);
+                                bool verboseLog) override;
 
   // The outputs of the interval that ends at the manager's fActSimTime: footprints from the
   // sums, the text output and, with fverboseLog, the footprint model data pair aFileName +
   // ".ZDX" / ".ZDT". Errors pass as platform::IoError.
-  void writeOutput(const std::string& aFileName);
+  void writeOutput(const std::string& aFileName) override;
 
   // Whether the last run ended early because the channel asked it to stop.
   bool stoppedByUser() const { return fStoppedByUser; }

@@ -106,7 +106,7 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   writeLines(fChannel, tRunSummary::startLines(start));
   if (!replaced.empty()) writeLines(fChannel, tRunSummary::replacedLines(folder, replaced));
   try {
-    loop.startCalculation_batch(aSettings.outputInterval, aSettings.duration, kVerboseLog);
+    manager.startCalculation_batch(aSettings.outputInterval, aSettings.duration, kVerboseLog);
   } catch (...) {
     fTotals = totalsOf(manager, loop);
     if (writesFiles) closeLogOfFailedRun(manager.fLogFile, folder);

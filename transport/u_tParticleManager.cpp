@@ -211,6 +211,33 @@ void tParticleManager::updateFootprints() {
   fFootprint.countPositions(fParticleList);
 }
 
+// --- The run loops and the outputs ------------------------------------------------------------
+
+void tParticleManager::detachLoops(const tRunLoops* aLoops) {
+  if (fLoops == aLoops) fLoops = nullptr;
+}
+
+tRunLoops& tParticleManager::attachedLoops() const {
+  if (fLoops == nullptr) {
+    throw std::logic_error("No run loop is attached to the particle manager");
+  }
+  return *fLoops;
+}
+
+std::int64_t tParticleManager::startCalculation_batch(std::int32_t outputInterval,
+                                                      std::int32_t duration, bool verboseLog) {
+  return attachedLoops().startCalculation_batch(outputInterval, duration, verboseLog);
+}
+
+std::int64_t tParticleManager::startCalculation(std::int32_t outputInterval, std::int32_t duration,
+                                                bool verboseLog) {
+  return attachedLoops().startCalculation(outputInterval, duration, verboseLog);
+}
+
+void tParticleManager::writeOutput(const std::string& aFileName) {
+  attachedLoops().writeOutput(aFileName);
+}
+
 // --- Operations a run does not call ----------------------------------------------------------
 
 void tParticleManager::moveParticlesParallel(std::int64_t aParticleIdx, double dt_3d,

@@ -17,6 +17,7 @@
 #include "transport/tPosition.h"
 #include "transport/tRandomStream.h"
 #include "transport/tResolvedFields.h"
+#include "transport/tRunLoops.h"
 #include "transport/tTouchdown.h"
 #include "transport/tTracingCounter.h"
 
@@ -27,7 +28,7 @@ class TZDXFile;
 // The state of one run: the detector box, the model data header and its grid geometry, the
 // particles, the resolved-scale fields, and the footprint sums the outputs are made of. It moves
 // particles with the step and accumulates their arrivals; the run loops above it release the
-// particles, call the writers and keep the log.
+// particles, call the writers and keep the log, and are started through the manager.
 class tParticleManager {
  public:
   // The header must outlive the manager, which only reads it. Throws std::invalid_argument for
@@ -99,6 +100,22 @@ class tParticleManager {
   // Particles the reflecting estimator stopped at the age limit, so far.
   std::int64_t particlesAgedOut() const { return fParticlesAgedOut; }
 
+  // --- The run loops and the outputs ----------------------------------------------------------
+  // The loops live in the run layer (tSimulationLoop), which attaches itself to the manager it
+  // runs over and detaches when it ends; these operations start them. Without an attached loop
+  // they throw std::logic_error.
+  void attachLoops(tRunLoops* aLoops) { fLoops = aLoops; }
+  void detachLoops(const tRunLoops* aLoops);
+  // The batched main loop: releases fPartToTrace particles in passes, traces every particle
+  // once per output interval, writes the outputs; returns fTotalParticlesInTarget.
+  std::int64_t startCalculation_batch(std::int32_t outputInterval, std::int32_t duration,
+                                      bool verboseLog);
+  // The unbatched loop: all particles at once, traced in one pass per interval.
+  std::int64_t startCalculation(std::int32_t outputInterval, std::int32_t duration,
+                                bool verboseLog);
+  // The outputs of the interval that ends at fActSimTime.
+  void writeOutput(const std::string& aFileName);
+
   // --- Operations a run does not call ----------------------------------------------------------
   // Moves one particle through dt_3d seconds, as one iteration of traceParticlesParallel does;
   // safe on many threads at once, each on its own particle. Throws std::out_of_range for an
@@ -147,6 +164,8 @@ class tParticleManager {
   int fThreadCount = 0;
   tEstimatorChoice fEstimatorChoice;
   std::int64_t fParticlesAgedOut = 0;
+  tRunLoops* fLoops = nullptr;
+  tRunLoops& attachedLoops() const;
 
  public:
   // The grid arrays under their usual names: views of the field store and the geometry.

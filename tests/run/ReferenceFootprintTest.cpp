@@ -72,7 +72,7 @@ std::string footprintOfRun(const fs::path& aFolder) {
   manager.setThreadCount(2);
   tSimulationLoop loop(manager);
   setRunStartTime(platform::now());
-  const std::int64_t arrivals = loop.startCalculation_batch(60, 120, true);
+  const std::int64_t arrivals = manager.startCalculation_batch(60, 120, true);
 
   std::string text = fmt::format("arrivals {}\n", arrivals);
   tTraOutFile last;

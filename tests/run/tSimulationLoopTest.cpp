@@ -533,6 +533,22 @@ TEST(UnbatchedRun, KeepsEveryParticleAndListsEachArrivalAgainInLaterIntervals) {
   EXPECT_EQ(model.channel.lines.back(), "Writing log: 2018-06-21 5:59:40 AM");
 }
 
+// Callers start a run on the manager, as they always have; the loop object above it does the
+// work while it lives, and a manager without one says so instead of doing nothing.
+TEST(RunLoop, TheManagerStartsTheLoopAttachedToIt) {
+  RunModel model = risingModel(10);
+  EXPECT_EQ(model.manager().startCalculation_batch(600, 600, true), 10);
+  EXPECT_GT(model.loop().runStatistics().subSteps, 0);
+  EXPECT_EQ(filesStartingWith(model, "ParticleList_").size(), 1u);
+
+  const TZDXFile header = test::uniformHeader(8, 8, 6);
+  tParticleManager manager(kMiddleBox, header, model.outputDir().string(), 0.0001, 10);
+  { tSimulationLoop ended(manager); }
+  EXPECT_THROW(manager.startCalculation_batch(600, 600, true), std::logic_error);
+  EXPECT_THROW(manager.startCalculation(600, 600, true), std::logic_error);
+  EXPECT_THROW(manager.writeOutput("never"), std::logic_error);
+}
+
 // Turbulence values no time scale can come from are raised to floors as the fields load; the
 // run goes on and says so in its messages and its log, before the first interval.
 TEST(RunLoop, DamagedTurbulenceIsNamedInTheMessagesAndTheRunLog) {
