@@ -99,9 +99,10 @@ void tParticleManager::releaseParticles(std::int64_t aCount, std::int64_t aLoopI
   fParticleList.resize(static_cast<std::size_t>(first + aCount));
 #pragma omp parallel for num_threads(effectiveThreadCount()) schedule(static)
   for (std::int64_t n = 0; n < aCount; ++n) {
-    tParticle& particle = fParticleList[static_cast<std::size_t>(first + n)];
-    particle =
-        tParticle(fDetector, false, fGeometry, fActSimTime, particleRandomStream(firstRelease + n));
+    // Built where it is listed: a temporary copied in would write every particle twice.
+    tParticle& particle =
+        *std::construct_at(&fParticleList[static_cast<std::size_t>(first + n)], fDetector, false,
+                           fGeometry, fActSimTime, particleRandomStream(firstRelease + n));
     particle.fLoopIdx = aLoopIdx;
     // A release point outside the domain leaves the particle listed but out of the model.
     if (particle.fPosGrid == kOutsideDomain) particle.fInModel = false;
