@@ -62,6 +62,7 @@ tParticleStep::tParticleStep(const tStepParameters& aParameters, const tResolved
     : fParameters(aParameters),
       fFields(aFields),
       fGeometry(aGeometry),
+      fSubgridFraction(aFields.levels(), aGeometry),
       fEstimator(estimatorFor(fParameters, aFields, aGeometry)) {}
 
 std::int64_t tParticleStep::move(tParticle& aParticle, double dt_3d, tStepRecords& aRecords) const {
@@ -176,7 +177,8 @@ tLangevinFactors tParticleStep::langevinFactors(double dt, double A, double e, d
                                                 double aRegulariser) {
   const double energy = e > aRegulariser ? e : aRegulariser;
   const double relaxationRate = -A / ((4.0 / 3.0) * energy + aRegulariser);
-  const double lowestChange = -(e / energy);
+  // e / energy, which is exactly 1 unless the energy was regularised.
+  const double lowestChange = e > aRegulariser ? -1.0 : -(e / energy);
   double energyRate = dedt / energy;
   if (energyRate * dt < lowestChange) energyRate = lowestChange / dt;
   return {relaxationRate * dt, energyRate, std::sqrt(std::max(A, aRegulariser)) * std::sqrt(dt), dt,
@@ -236,42 +238,7 @@ void tParticleStep::keepBooks(tParticle& aParticle, double aEnergy) const {
 }
 
 double tParticleStep::subgridFraction(std::int32_t k, double z) const {
-  const std::vector<double>& zm = fGeometry.z().midPoints();
-  const std::vector<double>& zt = fGeometry.z().upperBorders();
-  const tLevelStatistics& levels = fFields.levels();
-  const std::vector<double>& tke = levels.meanTKE;
-  const std::vector<double>& u2 = levels.meanU2;
-  const std::vector<double>& v2 = levels.meanV2;
-  const std::vector<double>& w2 = levels.meanW2;
-  const std::int32_t top = fGeometry.gridsK() - 1;
-
-  double meanTKE, varianceU, varianceV, varianceW;
-  if (k == 0) {
-    // From 0 at the ground: u and v toward the values of layer 1, w toward those of the top
-    // face of layer 0.
-    meanTKE = tke[0];
-    varianceU = u2[1] * z / ((zm[1] - zm[0]) * 0.5);
-    varianceV = v2[1] * z / ((zm[1] - zm[0]) * 0.5);
-    varianceW = w2[0] * z / zt[0];
-  } else {
-    if (k < top) {
-      // The line through this layer's mid-point and the next one serves the whole layer.
-      meanTKE = tke[k] + (tke[k + 1] - tke[k]) / (zm[k + 1] - zm[k]) * (z - zm[k]);
-      const double f = (z - zm[k]) / (zm[k + 1] - zm[k]);
-      varianceU = u2[k] + (u2[k + 1] - u2[k]) * f;
-      varianceV = v2[k] + (v2[k + 1] - v2[k]) * f;
-    } else {
-      // Nothing lies above the top layer: its profiles hold the layer's own values.
-      meanTKE = tke[top];
-      varianceU = u2[top];
-      varianceV = v2[top];
-    }
-    // The w variances belong to the layer tops.
-    varianceW = w2[k - 1] + (w2[k] - w2[k - 1]) * (z - zt[k - 1]) / (zt[k] - zt[k - 1]);
-  }
-  const double resolved = (varianceU + varianceV + varianceW) * (1.0 / 3.0);
-  const double subgrid = meanTKE * (2.0 / 3.0);
-  return resolved + subgrid == 0.0 ? 1.0 : subgrid / (resolved + subgrid);
+  return fSubgridFraction.at(k, z);
 }
 
 }  // namespace drovelin

@@ -10,6 +10,7 @@
 #include "transport/tResolvedFields.h"
 #include "transport/tSpecifiedEstimator.h"
 #include "transport/tStepParameters.h"
+#include "transport/tSubgridFractionProfile.h"
 #include "transport/tTouchdown.h"
 
 namespace drovelin {
@@ -94,6 +95,7 @@ class tParticleStep {
   tStepParameters fParameters;
   const tResolvedFields& fFields;
   const tGridGeometry& fGeometry;
+  tSubgridFractionProfile fSubgridFraction;
   std::variant<tSpecifiedEstimator, tReflectingEstimator> fEstimator;
 };
 
