@@ -121,6 +121,7 @@ tResolvedFields::tResolvedFields(const tGridGeometry& aGeometry, const tFieldVal
     : fObjects(aGeometry.gridsI(), aGeometry.gridsJ(), aGeometry.gridsK()),
       fRecords(kGuardRecords + fObjects.size()) {
   storeValues(aValues);
+  classifyCells();
   raiseDamagedFreeAirValues();
   markOpenNeighbours();
   computeLevelStatistics();
@@ -224,6 +225,18 @@ void tResolvedFields::raiseDamagedFreeAirValues() {
 
 // Only the cells off the lateral border and below the top layer sample a stencil; all their
 // neighbours lie in the grid but for the layer below the ground.
+void tResolvedFields::classifyCells() {
+  fCellClasses.resize(fObjects.size());
+  for (std::int32_t i = 0; i < gridsI(); ++i) {
+    for (std::int32_t j = 0; j < gridsJ(); ++j) {
+      for (std::int32_t k = 0; k < gridsK(); ++k) {
+        const bool emitter = isEmitterCell(fObjects, i, j, k);
+        fCellClasses[offset(i, j, k)] = classOfCell(fObjects(i, j, k), emitter ? 1.0 : 0.0);
+      }
+    }
+  }
+}
+
 void tResolvedFields::markOpenNeighbours() {
   fOpenNeighbours.assign(fObjects.size(), std::uint32_t{1} << kOwnCell);
   std::ptrdiff_t neighbour[kStencilCells];

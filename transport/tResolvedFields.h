@@ -138,13 +138,13 @@ class tResolvedFields {
     return record(offset(i, j, k));
   }
   const t3DArrayInt64& objectCodes() const { return fObjects; }
-  bool isObstacle(std::size_t aOffset) const { return fObjects.data()[aOffset] == kObstacleCode; }
+  bool isObstacle(std::size_t aOffset) const { return fCellClasses[aOffset] == kCellObstacle; }
   bool isEmitter(std::int32_t i, std::int32_t j, std::int32_t k) const {
-    return isEmitterCell(fObjects, i, j, k);
+    return cellClass(i, j, k) == kCellEmitter;
   }
   // The class code of a cell for the target test (tCellClass.h).
   std::uint8_t cellClass(std::int32_t i, std::int32_t j, std::int32_t k) const {
-    return classOfCell(fObjects(i, j, k), isEmitter(i, j, k) ? 1.0 : 0.0);
+    return fCellClasses[offset(i, j, k)];
   }
   const tLevelStatistics& levels() const { return fLevels; }
 
@@ -166,6 +166,7 @@ class tResolvedFields {
  private:
   void storeValues(const tFieldValues& aValues);
   void raiseDamagedFreeAirValues();
+  void classifyCells();
   void markOpenNeighbours();
   void computeLevelStatistics();
   void computeTKEGradients(const tGridGeometry& aGeometry);
@@ -177,6 +178,9 @@ class tResolvedFields {
   static constexpr std::size_t kGuardRecords = 1;
   tCellRecord& recordAt(std::size_t aOffset) { return fRecords[kGuardRecords + aOffset]; }
   std::vector<tCellRecord> fRecords;
+  // A byte per cell for the tests a particle makes at every move: an eighth of the object codes'
+  // memory, so over a large model they mostly stay in the caches.
+  std::vector<std::uint8_t> fCellClasses;
   std::vector<std::uint32_t> fOpenNeighbours;
   tLevelStatistics fLevels;
   std::vector<tRaisedFieldValues> fRaised;
