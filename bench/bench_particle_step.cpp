@@ -20,11 +20,11 @@ namespace {
 using namespace drovelin;
 
 constexpr int kParticles = 20000;
-// Per benchmark iteration. A run traces a whole output interval (minutes) per call, while each
-// iteration here starts from a fresh copy of the particles, made by one core and held in its
-// caches: in a short iteration, the other thread fetching its half of the list from there would
-// cost a few per cent of the two-thread figure. 10 s keeps that below the noise.
-constexpr double kTracedSeconds = 10.0;
+// Per benchmark iteration: a whole output interval, as a run traces it. A particle's first
+// seconds near the sensor find the fields it samples in the caches; over an interval it travels
+// hundreds of metres and meets new cells all the time, so a shorter trace would report a sub-step
+// that no run sees (on the flat model 98 ns over 10 s against 180 ns over 600 s).
+constexpr double kTracedSeconds = 600.0;
 
 // CPU seconds of all the process's threads.
 double processCpuSeconds() {
@@ -98,9 +98,10 @@ Scene& flat() {
   return scene;
 }
 
-// Bytes a run holds per cell: the field store's record and object code, and the eleven footprint
-// arrays.
-constexpr double kFieldBytesPerCell = sizeof(tCellRecord) + sizeof(std::int64_t);
+// Bytes a run holds per cell: the field store's record, object code, class and open-neighbour
+// mask, and the eleven footprint arrays.
+constexpr double kFieldBytesPerCell =
+    sizeof(tCellRecord) + sizeof(std::int64_t) + sizeof(std::uint8_t) + sizeof(std::uint32_t);
 constexpr double kFootprintBytesPerCell = 11 * sizeof(double);
 
 void particleSubStep(benchmark::State& state, Scene& (*aScene)()) {
