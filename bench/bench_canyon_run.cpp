@@ -1,15 +1,17 @@
 // A whole run as the run control starts it: a million particles over two output intervals on the
 // canyon demo model (100 x 100 x 30 cells), with every output written. Reports the wall time,
-// how it divides between tracing and writing outputs, and the peak memory of the process (a
-// high-water mark: the first repetition's figure is the run's own). A second benchmark times
+// how it divides between tracing and writing outputs, the peak memory of a run in a fresh process
+// and the most memory any run added to what the process held. A second benchmark times
 // what the run spends on its footprint arrays alone: allocating and zeroing them, making the
 // footprints of two intervals and clearing them at the end, as a share of the run.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "BenchModel.h"
@@ -33,11 +35,26 @@ constexpr tDetector kStreetDetector{86.0, 94.0, 96.0, 104.0, 2.0, 6.0};
 
 // The median wall time of the runs measured so far, for the footprint arrays' share.
 double gRunSeconds = 0.0;
+// The peak of the first run, that of a run in a fresh process as drovelin-cli makes it; later runs
+// hold the libraries and caches the first one loaded.
+double gFreshProcessPeakMiB = 0.0;
 
-double peakMemoryMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
+// A line of /proc/self/status in MiB: "VmRSS" now, "VmHWM" the high-water mark.
+double statusMiB(const std::string& aField) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(aField + ":", 0) == 0) return std::stod(line.substr(aField.size() + 1)) / 1024.0;
+  }
+  return 0.0;
+}
+
+// The high-water mark starts again from what the process holds now, so that each run reports
+// what it added itself. The memory an earlier run freed goes back to the system first: kept by
+// the allocator, it would count as held.
+double restartPeakMemory() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return statusMiB("VmRSS");
 }
 
 class CanyonModel {
@@ -64,8 +81,10 @@ void canyonRun(benchmark::State& state) {
   double wall = 0.0;
   std::int64_t subSteps = 0;
   std::int64_t arrivals = 0;
+  double added = 0.0;
   for (auto _ : state) {
     const std::filesystem::path outputDir = model.freshOutputDir();
+    const double heldBefore = restartPeakMemory();
     tParticleManager manager(kStreetDetector, model.header(), outputDir.string(), 0.0001,
                              kParticles);
     manager.setRandomSeed(20150623);
@@ -79,6 +98,9 @@ void canyonRun(benchmark::State& state) {
     tracing += loop.runStatistics().tracingSeconds;
     output += loop.runStatistics().outputSeconds;
     subSteps += loop.runStatistics().subSteps;
+    const double peak = statusMiB("VmHWM");
+    if (gFreshProcessPeakMiB == 0.0) gFreshProcessPeakMiB = peak;
+    added = std::max(added, peak - heldBefore);
   }
   const auto perRun = [&](double aTotal) {
     return aTotal / static_cast<double>(state.iterations());
@@ -89,7 +111,8 @@ void canyonRun(benchmark::State& state) {
   state.counters["other_s"] = perRun(wall - tracing - output);
   state.counters["substeps"] = perRun(static_cast<double>(subSteps));
   state.counters["arrivals"] = perRun(static_cast<double>(arrivals));
-  state.counters["peak_MiB"] = peakMemoryMiB();
+  state.counters["peak_MiB"] = gFreshProcessPeakMiB;
+  state.counters["run_added_MiB"] = added;
   gRunSeconds = wall / static_cast<double>(state.iterations());
 }
 
