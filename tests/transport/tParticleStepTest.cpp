@@ -285,6 +285,35 @@ TEST(tParticleStep, VerticalProfilesServeWholeLayersAndHoldAboveTheTopMidPoint) 
   }
 }
 
+TEST(tParticleStep, VerticalVarianceFollowsTheLayerFacesAndTheEnergyTheMidPoints) {
+  // w alternates in sign by column with amplitude k + 1, so the mean of w² at level k is
+  // (k + 1)², and belongs to the layer's top face; the mean TKE of level k is 0.1 (k + 1), at its
+  // mid-point; u and v are 0. Layers are 2 m thick.
+  LoadedModel model(smallGrid(), [](int i, int, int k) {
+    CellValues cell = calmWith(0.0, 0.0, i % 2 == 0 ? k + 1.0 : -(k + 1.0));
+    cell.tke = 0.1 * (k + 1);
+    return cell;
+  });
+  const auto fraction = [](double aVarianceW, double aTKE) {
+    return (2.0 / 3.0 * aTKE) / (aVarianceW / 3.0 + 2.0 / 3.0 * aTKE);
+  };
+  struct Case {
+    const char* name;
+    std::int32_t k;
+    double z;
+    double expected;
+  };
+  const Case cases[] = {
+      {"lowest layer: w from 0 at the ground, its own TKE", 0, 1.0, fraction(0.5, 0.1)},
+      {"between the faces, on the mid-point", 2, 5.0, fraction(6.5, 0.3)},
+      {"below the mid-point, TKE extended downward", 2, 4.5, fraction(5.25, 0.275)},
+      {"top layer: w between its faces, its own TKE", 5, 11.5, fraction(33.25, 0.6)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(model.manager().step().subgridFraction(c.k, c.z), c.expected, 1e-6) << c.name;
+  }
+}
+
 TEST(tParticleStep, GroundStartsAndMovesBelowTheGroundUseTheMinimumHeight) {
   struct Case {
     const char* name;
