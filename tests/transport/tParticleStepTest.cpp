@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/DateTime.h"
@@ -257,6 +258,23 @@ TEST(tParticleStep, SamplingCases) {
   EXPECT_DOUBLE_EQ(alone.eps, 0.25);
 }
 
+struct SubgridFractionCase {
+  const char* name;
+  std::int32_t k;
+  double z;
+  double expected;
+};
+
+void expectSubgridFractions(LoadedModel& aModel,
+                            std::initializer_list<SubgridFractionCase> aCases) {
+  for (const SubgridFractionCase& c : aCases) {
+    const double fs = aModel.manager().step().subgridFraction(c.k, c.z);
+    EXPECT_NEAR(fs, c.expected, 1e-7) << c.name;
+    EXPECT_GE(fs, 0.0) << c.name;
+    EXPECT_LE(fs, 1.0) << c.name;
+  }
+}
+
 TEST(tParticleStep, VerticalProfilesServeWholeLayersAndHoldAboveTheTopMidPoint) {
   // u alternates in sign by column with amplitude k / 2, so the variance of u at level k is
   // k^2 / 4; v and w are 0 and the mean TKE is 0.09 everywhere (Es = 0.06).
@@ -264,25 +282,14 @@ TEST(tParticleStep, VerticalProfilesServeWholeLayersAndHoldAboveTheTopMidPoint) 
     return calmWith(i % 2 == 0 ? 0.5 * k : -0.5 * k, 0.0, 0.0);
   });
   const auto fraction = [](double aVarianceU) { return 0.06 / (aVarianceU / 3.0 + 0.06); };
-  struct Case {
-    const char* name;
-    std::int32_t k;
-    double z;
-    double expected;
-  };
-  const Case cases[] = {
-      {"lowest layer scales layer 1 from the ground", 0, 1.0, fraction(0.25 * 1.0 / 1.0)},
-      {"on a mid-point", 2, 5.0, fraction(1.0)},
-      {"below a mid-point, extended downward", 2, 4.0, fraction(1.0 - 0.5 * 1.25)},
-      {"top layer holds its own variance", 5, 11.5, fraction(6.25)},
-      {"top face", 5, 12.0, fraction(6.25)},
-  };
-  for (const Case& c : cases) {
-    const double fs = model.manager().step().subgridFraction(c.k, c.z);
-    EXPECT_NEAR(fs, c.expected, 1e-7) << c.name;
-    EXPECT_GE(fs, 0.0) << c.name;
-    EXPECT_LE(fs, 1.0) << c.name;
-  }
+  expectSubgridFractions(
+      model, {
+                 {"lowest layer scales layer 1 from the ground", 0, 1.0, fraction(0.25)},
+                 {"on a mid-point", 2, 5.0, fraction(1.0)},
+                 {"below a mid-point, extended downward", 2, 4.0, fraction(1.0 - 0.5 * 1.25)},
+                 {"top layer holds its own variance", 5, 11.5, fraction(6.25)},
+                 {"top face", 5, 12.0, fraction(6.25)},
+             });
 }
 
 TEST(tParticleStep, VerticalVarianceFollowsTheLayerFacesAndTheEnergyTheMidPoints) {
@@ -297,21 +304,13 @@ TEST(tParticleStep, VerticalVarianceFollowsTheLayerFacesAndTheEnergyTheMidPoints
   const auto fraction = [](double aVarianceW, double aTKE) {
     return (2.0 / 3.0 * aTKE) / (aVarianceW / 3.0 + 2.0 / 3.0 * aTKE);
   };
-  struct Case {
-    const char* name;
-    std::int32_t k;
-    double z;
-    double expected;
-  };
-  const Case cases[] = {
-      {"lowest layer: w from 0 at the ground, its own TKE", 0, 1.0, fraction(0.5, 0.1)},
-      {"between the faces, on the mid-point", 2, 5.0, fraction(6.5, 0.3)},
-      {"below the mid-point, TKE extended downward", 2, 4.5, fraction(5.25, 0.275)},
-      {"top layer: w between its faces, its own TKE", 5, 11.5, fraction(33.25, 0.6)},
-  };
-  for (const Case& c : cases) {
-    EXPECT_NEAR(model.manager().step().subgridFraction(c.k, c.z), c.expected, 1e-6) << c.name;
-  }
+  expectSubgridFractions(
+      model, {
+                 {"lowest layer: w from 0 at the ground, its own TKE", 0, 1.0, fraction(0.5, 0.1)},
+                 {"between the faces, on the mid-point", 2, 5.0, fraction(6.5, 0.3)},
+                 {"below the mid-point, TKE extended downward", 2, 4.5, fraction(5.25, 0.275)},
+                 {"top layer: w between its faces, its own TKE", 5, 11.5, fraction(33.25, 0.6)},
+             });
 }
 
 TEST(tParticleStep, GroundStartsAndMovesBelowTheGroundUseTheMinimumHeight) {
