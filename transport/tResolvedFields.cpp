@@ -223,8 +223,6 @@ void tResolvedFields::raiseDamagedFreeAirValues() {
   }
 }
 
-// Only the cells off the lateral border and below the top layer sample a stencil; all their
-// neighbours lie in the grid but for the layer below the ground.
 void tResolvedFields::classifyCells() {
   fCellClasses.resize(fObjects.size());
   for (std::int32_t i = 0; i < gridsI(); ++i) {
@@ -237,6 +235,8 @@ void tResolvedFields::classifyCells() {
   }
 }
 
+// Only the cells off the lateral border and below the top layer sample a stencil; all their
+// neighbours lie in the grid but for the layer below the ground.
 void tResolvedFields::markOpenNeighbours() {
   fOpenNeighbours.assign(fObjects.size(), std::uint32_t{1} << kOwnCell);
   std::ptrdiff_t neighbour[kStencilCells];

@@ -13,8 +13,7 @@ namespace drovelin {
 // resolved variances of u, v and w about their level means). Every quantity is linear in z within
 // a layer: u, v and the TKE between this layer's mid-point and the next one's, w between the
 // layer's faces, and in the lowest layer from 0 at the ground. The lines are made once per run,
-// so a sub-step spends one division on the fraction instead of four, which matters where two
-// threads share one divider.
+// so a sub-step spends one division on the fraction instead of four.
 class tSubgridFractionProfile {
  public:
   tSubgridFractionProfile(const tLevelStatistics& aLevels, const tGridGeometry& aGeometry);
