@@ -63,8 +63,9 @@ class Scene {
     double wallSeconds;
     double cpuSeconds;  // of all threads: on a busy machine the better measure of the work
   };
-  // Traces the prepared particles once.
-  Trace traceOnce(int aThreads) {
+  // Traces the prepared particles once. Never inlined: scripts/profile-step.sh counts the events
+  // of this call alone.
+  [[gnu::noinline]] Trace traceOnce(int aThreads) {
     fManager->fParticleList = fReleased;
     fManager->fTotalParticlesInTarget = 0;
     fManager->setThreadCount(aThreads);
@@ -121,6 +122,8 @@ void particleSubStep(benchmark::State& state, Scene& (*aScene)()) {
   state.counters["ns_per_substep"] = nanosecondsPerSubStep;
   state.counters["ns_per_substep_per_thread"] = nanosecondsPerSubStep * threads;
   state.counters["cpu_ns_per_substep"] = cpuSeconds * 1e9 / static_cast<double>(subSteps);
+  state.counters["substeps_per_iteration"] =
+      static_cast<double>(subSteps) / static_cast<double>(state.iterations());
   state.counters["substeps_per_s"] =
       benchmark::Counter(static_cast<double>(subSteps), benchmark::Counter::kIsRate);
   state.counters["bytes_per_particle"] = sizeof(tParticle);
