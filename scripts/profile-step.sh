@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Counts what one particle sub-step costs the processor, on one thread, on the canyon demo model
-# and on the flat model of bench_particle_step: instructions, first-level data cache misses,
-# misses of a second-level cache of L2_CACHE (size,associativity,line; default a 1 MiB, 16-way
-# cache) and mispredicted branches, per sub-step, with the functions that take most of them.
+# and on the flat model of bench_particle_step: instructions, first-level data cache read
+# misses, read misses of a second-level cache of L2_CACHE (size,associativity,line; default a
+# 1 MiB, 16-way cache) and mispredicted branches, per sub-step, with the functions that take
+# most of them.
 #
 # The counts come from a simulation of the processor (valgrind's callgrind), not from the clock,
 # so they come out the same on every run: on a shared machine whose speed drifts by a third from

@@ -5,7 +5,7 @@ import collections
 import json
 import sys
 
-SHOWN = [("Ir", "instructions", 12), ("D1mr", "L1 misses", 9), ("DLmr", "L2 misses", 9),
+SHOWN = [("Ir", "instructions", 12), ("D1mr", "L1 read misses", 14), ("DLmr", "L2 read misses", 14),
          ("Bcm", "mispredicted branches", 21)]
 FUNCTIONS_SHOWN = 10
 
