@@ -14,12 +14,20 @@
 # Usage: scripts/profile-step.sh [canyon|flat ...]   (both by default; about a minute each)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if ! command -v valgrind >/dev/null; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends valgrind >/dev/null
-fi
-bash scripts/build.sh >/dev/null
 scenes=("$@")
 ((${#scenes[@]})) || scenes=(canyon flat)
+for scene in "${scenes[@]}"; do
+  if [[ "$scene" != canyon && "$scene" != flat ]]; then
+    echo "profile-step.sh: unknown model \"$scene\"; the step benchmark has canyon and flat" >&2
+    exit 2
+  fi
+done
+if ! command -v valgrind >/dev/null; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends valgrind >/dev/null
+fi
+bash scripts/build.sh >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -29,6 +37,10 @@ for scene in "${scenes[@]}"; do
     --LL="${L2_CACHE:-1048576,16,64}" --toggle-collect='*Scene::traceOnce*' \
     --callgrind-out-file="$work/$scene.out" build/bench/bench_particle_step \
     --benchmark_filter="particleSubStep/$scene/threads:1/" --benchmark_format=json \
-    >"$work/$scene.json" 2>"$work/$scene.log"
+    >"$work/$scene.json" 2>"$work/$scene.log" || {
+    cat "$work/$scene.log" >&2
+    echo "profile-step.sh: the $scene benchmark failed under callgrind (its output is above)" >&2
+    exit 1
+  }
   /usr/bin/python3 scripts/profile_step_counts.py "$scene" "$work/$scene.json" "$work/$scene.out"
 done
