@@ -5,8 +5,9 @@ import collections
 import json
 import sys
 
-SHOWN = [("Ir", "instructions", 12), ("D1mr", "L1 read misses", 14), ("DLmr", "L2 read misses", 14),
-         ("Bcm", "mispredicted branches", 21)]
+# Each event under its heading, its figures as wide as the heading.
+SHOWN = [("Ir", "instructions"), ("D1mr", "L1 read misses"), ("DLmr", "L2 read misses"),
+         ("Bcm", "mispredicted branches")]
 FUNCTIONS_SHOWN = 10
 
 
@@ -43,8 +44,7 @@ def read_counts(path):
 
 
 def row(values, substeps):
-    return "  ".join(f"{values.get(event, 0) / substeps:{width}.2f}"
-                     for event, _, width in SHOWN)
+    return "  ".join(f"{values.get(event, 0) / substeps:{len(name)}.2f}" for event, name in SHOWN)
 
 
 def main(scene, bench_json, counts_path):
@@ -53,7 +53,7 @@ def main(scene, bench_json, counts_path):
     substeps = run["substeps_per_iteration"] * run["iterations"]
     total, by_function = read_counts(counts_path)
     print(f"{scene}: {substeps:,.0f} sub-steps counted; per sub-step:")
-    print("  " + "  ".join(name for _, name, _ in SHOWN))
+    print("  " + "  ".join(name for _, name in SHOWN))
     print("  " + row(total, substeps) + "  all")
     ranked = sorted(by_function.items(), key=lambda item: -item[1]["Ir"])
     for function, values in ranked[:FUNCTIONS_SHOWN]:
