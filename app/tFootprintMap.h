@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "output/tGeoreference.h"
-#include "transport/u_tTraOutFile.h"
+#include "output/u_tTraOutFile.h"
 
 namespace drovelin {
 

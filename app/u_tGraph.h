@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "output/tFootprintProfile.h"
-#include "transport/u_tTraOutFile.h"
+#include "output/u_tTraOutFile.h"
 
 class QAction;
 class QChart;

@@ -186,7 +186,7 @@ QWidget* TmainFrm::createParticleBox() {
                       kParticleMinimum, kParticleMinimum, QString());
   cb_estimator = new QComboBox(box);
   cb_estimator->setObjectName(QStringLiteral("cb_estimator"));
-  for (const tEstimator estimator : {tEstimator::Specified, tEstimator::Reflecting}) {
+  for (const tEstimator estimator : kEstimators) {
     cb_estimator->addItem(QString::fromLatin1(nameOf(estimator)), static_cast<int>(estimator));
   }
   cb_estimator->setItemData(0,

@@ -85,13 +85,12 @@ void canyonRun(benchmark::State& state) {
   for (auto _ : state) {
     const std::filesystem::path outputDir = model.freshOutputDir();
     const double heldBefore = restartPeakMemory();
-    tParticleManager manager(kStreetDetector, model.header(), outputDir.string(), 0.0001,
-                             kParticles);
+    tParticleManager manager(kStreetDetector, model.header(), 0.0001, kParticles);
     manager.setRandomSeed(20150623);
-    tSimulationLoop loop(manager);
+    tSimulationLoop loop(manager, outputDir);
     setRunStartTime(platform::now());
     const auto begin = std::chrono::steady_clock::now();
-    arrivals += manager.startCalculation_batch(kOutputInterval, kDuration, true);
+    arrivals += loop.startCalculation_batch(kOutputInterval, kDuration, true);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
     state.SetIterationTime(elapsed.count());
     wall += elapsed.count();

@@ -56,6 +56,21 @@ const tParticleList& sample() {
   return particles;
 }
 
+// Each arrived particle's one touchdown, as the tracing hands it to the list.
+const std::vector<tTouchdown>& sampleTouchdowns() {
+  static const std::vector<tTouchdown> touchdowns = [] {
+    const tParticleList& particles = sample();
+    std::vector<tTouchdown> result;
+    for (std::size_t n = 0; n < particles.size(); ++n) {
+      const tParticle& p = particles[n];
+      result.push_back({static_cast<std::int64_t>(n), p.fTargetPosGrid, p.fTargetPosMeter,
+                        p.fWEmitter, p.fTravelDistance, p.fTimeUntilHit});
+    }
+    return result;
+  }();
+  return touchdowns;
+}
+
 void particleListFormat(benchmark::State& state) {
   const tParticleList& particles = sample();
   std::string block;
@@ -86,7 +101,9 @@ void particleListWrite(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::remove(list.path());
     state.ResumeTiming();
-    benchmark::DoNotOptimize(list.append(particles, static_cast<int>(state.range(0))));
+    tParticleListFile::tOpenList open(list);
+    open.addTouchdowns(sampleTouchdowns(), particles, static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(open.commit());
     state.PauseTiming();
     bytes += static_cast<std::int64_t>(std::filesystem::file_size(list.path()));
     state.ResumeTiming();

@@ -48,13 +48,12 @@ class Scene {
  public:
   Scene(const std::string& aName, const DemoModelOptions& aModel, const tDetector& aBox)
       : fModel(aName, aModel) {
-    fManager = std::make_unique<tParticleManager>(aBox, fModel.header(), fModel.root().string(),
-                                                  0.0001, kParticles);
+    fManager = std::make_unique<tParticleManager>(aBox, fModel.header(), 0.0001, kParticles);
     fManager->setRandomSeed(1);
     fManager->loadResolvedFields();
     fManager->fActSimTime = platform::encodeDateTime(2015, 6, 23, 14);
     fManager->releaseParticles(kParticles, 0);
-    fManager->traceParticlesParallel(0, kParticles, 1.0, false);
+    fManager->traceParticlesParallel(0, kParticles, 1.0, std::nullopt);
     fReleased = fManager->fParticleList;
   }
 
@@ -72,7 +71,7 @@ class Scene {
     const double cpuBegin = processCpuSeconds();
     const auto begin = std::chrono::steady_clock::now();
     const std::int64_t subSteps =
-        fManager->traceParticlesParallel(0, kParticles, kTracedSeconds, false);
+        fManager->traceParticlesParallel(0, kParticles, kTracedSeconds, std::nullopt);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
     return {subSteps, elapsed.count(), processCpuSeconds() - cpuBegin};
   }

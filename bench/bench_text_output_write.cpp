@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "transport/u_tTraOutFile.h"
+#include "output/u_tTraOutFile.h"
 
 namespace {
 

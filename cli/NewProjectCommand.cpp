@@ -41,13 +41,19 @@ std::string absoluteModelPath(const std::string& path) {
   return std::filesystem::absolute(path).lexically_normal().string();
 }
 
-// Nothing for the default estimator; the reflecting one with the settings its runs will use.
+// Nothing for an estimator without settings; another with the settings its runs will use.
 std::string estimatorSummary(const tRunSettings& aSettings) {
-  if (aSettings.estimator != tEstimator::Reflecting) return {};
-  return fmt::format(
-      "; estimator reflecting, age limit {} s, sub-step {} of the Lagrangian time scale",
-      platform::formatGeneral(aSettings.ageLimit),
-      platform::formatGeneral(aSettings.subStepFraction));
+  const tEstimatorSettings settings = settingsOf(aSettings.estimatorChoice());
+  if (!settings.ageLimit && !settings.subStepFraction) return {};
+  std::string summary = fmt::format("; estimator {}", nameOf(aSettings.estimator));
+  if (settings.ageLimit) {
+    summary += fmt::format(", age limit {} s", platform::formatGeneral(*settings.ageLimit));
+  }
+  if (settings.subStepFraction) {
+    summary += fmt::format(", sub-step {} of the Lagrangian time scale",
+                           platform::formatGeneral(*settings.subStepFraction));
+  }
+  return summary;
 }
 
 // The run's own check, so that a project written here is one a run accepts. A values file that

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "output/tGeoreference.h"
-#include "transport/u_tTraOutFile.h"
+#include "output/u_tTraOutFile.h"
 
 namespace drovelin::cli {
 

@@ -11,9 +11,9 @@
 #include "modeldata/DemoModelGenerator.h"
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
+#include "output/u_tTraOutFile.h"
 #include "platform/Numbers.h"
 #include "project/u_tTRAFile.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin::fuzz {
 

@@ -2,8 +2,8 @@
 
 #include "fuzz/FuzzInputFile.h"
 #include "fuzz/FuzzTargets.h"
+#include "output/u_tTraOutFile.h"
 #include "platform/IoError.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin::fuzz {
 

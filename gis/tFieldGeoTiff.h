@@ -4,7 +4,7 @@
 
 #include "output/tGeoreference.h"
 #include "output/tHorizontalGrid.h"
-#include "transport/u_tTraOutFile.h"
+#include "output/u_tTraOutFile.h"
 
 namespace drovelin {
 

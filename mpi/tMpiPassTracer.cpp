@@ -123,23 +123,18 @@ std::int64_t tMpiPassTracer::release(tParticleManager& aManager, std::int64_t aC
   };
   const std::int64_t first = blockEdge(fRanks.rank());
   const std::int64_t count = blockEdge(fRanks.rank() + 1) - first;
-  const std::int64_t passStart = aManager.fTotalEmittedParticles;
-  // The manager numbers new particles on from its counter of released ones.
-  aManager.fTotalEmittedParticles = passStart + first;
-  aManager.releaseParticles(count, aLoopIdx);
-  aManager.fTotalEmittedParticles = passStart + aCount;
+  aManager.releaseParticles(aCount, aLoopIdx, tParticleManager::tPassShare{first, count});
   return count;
 }
 
-std::int64_t tMpiPassTracer::trace(tParticleManager& aManager, std::int64_t aFirstIdx,
-                                   std::int64_t aEndIdx, double dt_3d, bool inBatch,
+tPassTracing tMpiPassTracer::trace(tParticleManager& aManager, std::int64_t aFirstIdx,
+                                   std::int64_t aEndIdx, double dt_3d, std::int64_t aBatchTag,
                                    const tParticleListFile& /*aList*/, tTracingCounter* aCounter) {
   const std::int64_t arrivedBefore = aManager.fTotalParticlesInTarget;
   fTouchdowns.clear();
   tTouchdownCollector collector(fTouchdowns);
-  const bool reflecting = aManager.estimator() == tEstimator::Reflecting;
-  const std::int64_t subSteps = aManager.traceParticlesParallel(
-      aFirstIdx, aEndIdx, dt_3d, inBatch, reflecting ? &collector : nullptr, aCounter);
+  const std::int64_t subSteps =
+      aManager.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, aBatchTag, &collector, aCounter);
 
   const tRankAgreement::tCounters sums =
       fRanks.sum({aManager.fTotalParticlesInTarget - arrivedBefore, aFirstIdx});
@@ -150,12 +145,13 @@ std::int64_t tMpiPassTracer::trace(tParticleManager& aManager, std::int64_t aFir
   fBytesSent += static_cast<std::int64_t>(sizeof passParticles);
   fNumberOffset = sums[1] + lowerRanksParticles - aFirstIdx;
   aManager.fTotalParticlesInTarget = arrivedBefore + sums[0];
-  return subSteps;
+  // The touchdowns are recorded after the pass, in recordArrivals.
+  return {subSteps, 0.0};
 }
 
 void tMpiPassTracer::recordArrivals(tParticleManager& aManager, const tParticleListFile& aList) {
   const Clock::time_point start = Clock::now();
-  const tContributions own = contributionsOf(aManager);
+  const tContributions own = contributionsOf();
   fRanks.sum();
   if (fRanks.rank() == 0) {
     writeArrivals(aManager, aList, own);
@@ -193,33 +189,19 @@ bool tMpiPassTracer::stopRequested(bool aRequestedHere) {
   return fRanks.sum({aRequestedHere ? 1 : 0})[0] > 0;
 }
 
-tMpiPassTracer::tContributions tMpiPassTracer::contributionsOf(
-    const tParticleManager& aManager) const {
+tMpiPassTracer::tContributions tMpiPassTracer::contributionsOf() const {
   tContributions contributions;
-  const tParticleList& particles = aManager.fParticleList;
-  if (aManager.estimator() == tEstimator::Reflecting) {
-    contributions.reserve(fTouchdowns.size());
-    for (const tTouchdown& touchdown : fTouchdowns) {
-      contributions.push_back(tFootprintSums::contributionOf(
-          touchdown, particles[static_cast<std::size_t>(touchdown.particle)].fWDetector));
-    }
-  } else {
-    for (const tParticle& particle : particles) {
-      if (particle.fMetTarget) contributions.push_back(tFootprintSums::contributionOf(particle));
-    }
+  contributions.reserve(fTouchdowns.size());
+  for (const tTouchdown& touchdown : fTouchdowns) {
+    contributions.push_back(tFootprintSums::contributionOf(touchdown));
   }
   return contributions;
 }
 
 void tMpiPassTracer::formatRecords(const tParticleManager& aManager,
                                    const std::function<void(std::string_view)>& aBlock) const {
-  if (aManager.estimator() == tEstimator::Reflecting) {
-    tParticleListFile::formatTouchdowns(fTouchdowns, aManager.fParticleList, fNumberOffset,
-                                        aManager.threadCount(), aBlock);
-  } else {
-    tParticleListFile::formatArrivals(aManager.fParticleList, fNumberOffset, aManager.threadCount(),
-                                      aBlock);
-  }
+  tParticleListFile::formatTouchdowns(fTouchdowns, aManager.fParticleList, fNumberOffset,
+                                      aManager.threadCount(), aBlock);
 }
 
 // The contributions first, then the records in blocks, then an empty message for the end. A rank

@@ -20,7 +20,7 @@ namespace drovelin::mpi {
 // sum of every rank's particles of earlier passes plus the particles of the lower ranks in this
 // pass (an exclusive scan).
 //
-// Rank 0 writes every file. After a pass each rank computes what its arrivals add to the sums
+// Rank 0 writes every file. After a pass each rank computes what its touchdowns add to the sums
 // and formats their particle list records, numbered by their positions in the whole list;
 // rank 0 adds the contributions and writes the records rank by rank, which is release order, so
 // the sums take the same values in the same order and every file comes out as one process
@@ -33,8 +33,8 @@ class tMpiPassTracer final : public tPassTracer {
 
   std::int64_t release(tParticleManager& aManager, std::int64_t aCount,
                        std::int64_t aLoopIdx) override;
-  std::int64_t trace(tParticleManager& aManager, std::int64_t aFirstIdx, std::int64_t aEndIdx,
-                     double dt_3d, bool inBatch, const tParticleListFile& aList,
+  tPassTracing trace(tParticleManager& aManager, std::int64_t aFirstIdx, std::int64_t aEndIdx,
+                     double dt_3d, std::int64_t aBatchTag, const tParticleListFile& aList,
                      tTracingCounter* aCounter) override;
   void recordArrivals(tParticleManager& aManager, const tParticleListFile& aList) override;
   std::int64_t particlesInModel(const tParticleManager& aManager) override;
@@ -52,7 +52,7 @@ class tMpiPassTracer final : public tPassTracer {
 
  private:
   using tContributions = std::vector<tFootprintSums::tContribution>;
-  tContributions contributionsOf(const tParticleManager& aManager) const;
+  tContributions contributionsOf() const;
   void sendArrivals(const tParticleManager& aManager, const tContributions& aContributions);
   void writeArrivals(tParticleManager& aManager, const tParticleListFile& aList,
                      const tContributions& aOwnContributions);
@@ -61,7 +61,7 @@ class tMpiPassTracer final : public tPassTracer {
                      const std::function<void(std::string_view)>& aBlock) const;
 
   tRankAgreement& fRanks;
-  std::vector<tTouchdown> fTouchdowns;  // the reflecting estimator's of this rank's pass
+  std::vector<tTouchdown> fTouchdowns;  // of this rank's pass
   std::int64_t fNumberOffset = 0;       // from a position in this rank's list to the run's
   std::int64_t fBytesSent = 0;
   std::int64_t fIntervals = 0;

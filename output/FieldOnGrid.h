@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/u_tTraOutFile.h"
+#include "output/u_tTraOutFile.h"
 
 namespace drovelin {
 

@@ -47,19 +47,28 @@ std::vector<std::string> runLogClosingLines(const tRunLogTotals& aTotals) {
           kFrame};
 }
 
-std::string runLogEstimatorLine(const tEstimatorChoice& aChoice) {
-  return fmt::format(
-      "Estimator: {}; age limit of a particle [s]: {}; sub-step [fraction of the Lagrangian time "
-      "scale]: {}",
-      nameOf(aChoice.estimator), platform::formatGeneral(aChoice.ageLimit),
-      platform::formatGeneral(aChoice.subStepFraction));
+std::optional<std::string> runLogEstimatorLine(const tEstimatorChoice& aChoice) {
+  const tEstimatorSettings settings = settingsOf(aChoice);
+  if (!settings.ageLimit && !settings.subStepFraction) return std::nullopt;
+  std::string line = fmt::format("Estimator: {}", nameOf(aChoice.estimator));
+  if (settings.ageLimit) {
+    line += "; age limit of a particle [s]: " + platform::formatGeneral(*settings.ageLimit);
+  }
+  if (settings.subStepFraction) {
+    line += "; sub-step [fraction of the Lagrangian time scale]: " +
+            platform::formatGeneral(*settings.subStepFraction);
+  }
+  return line;
 }
 
-std::string runLogAgeLimitLine(std::int64_t aParticlesAgedOut, double aAgeLimit) {
+std::optional<std::string> runLogAgeLimitLine(const tEstimatorChoice& aChoice,
+                                              std::int64_t aParticlesAgedOut) {
+  const std::optional<double> ageLimit = settingsOf(aChoice).ageLimit;
+  if (!ageLimit) return std::nullopt;
   return fmt::format(
       "Arrivals are touchdowns on emitting surfaces; particles stopped at the age limit of {} s: "
       "{}",
-      platform::formatGeneral(aAgeLimit), aParticlesAgedOut);
+      platform::formatGeneral(*ageLimit), aParticlesAgedOut);
 }
 
 std::string elapsedTimeLine(platform::TDateTime aStart, platform::TDateTime aNow) {

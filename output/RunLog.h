@@ -34,11 +34,13 @@ struct tRunLogTotals {
 };
 std::vector<std::string> runLogClosingLines(const tRunLogTotals& aTotals);
 
-// The lines a run with the reflecting estimator adds: after the settings, the estimator with its
-// age limit and sub-step; in the closing summary, what its arrivals are and how many particles
-// reached the age limit. Runs with the specified estimator keep the lines they always had.
-std::string runLogEstimatorLine(const tEstimatorChoice& aChoice);
-std::string runLogAgeLimitLine(std::int64_t aParticlesAgedOut, double aAgeLimit);
+// The lines a run adds for an estimator with settings: after the run's settings, the estimator
+// with its own (the reflecting one's age limit and sub-step); in the closing summary of one with
+// an age limit, what its arrivals are and how many particles reached the limit. The specified
+// estimator has no settings, and its runs keep the lines they always had.
+std::optional<std::string> runLogEstimatorLine(const tEstimatorChoice& aChoice);
+std::optional<std::string> runLogAgeLimitLine(const tEstimatorChoice& aChoice,
+                                              std::int64_t aParticlesAgedOut);
 
 // "H hour(s), M minute(s), S second(s) elapsed since start of the simulation" for the whole
 // milliseconds between the two times, in either order; hours are not wrapped at a day.

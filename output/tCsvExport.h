@@ -5,7 +5,7 @@
 #include <string>
 
 #include "output/tGeoreference.h"
-#include "transport/u_tTraOutFile.h"
+#include "output/u_tTraOutFile.h"
 
 namespace drovelin {
 

@@ -168,12 +168,15 @@ struct tPendingValues {
   std::vector<double> values;
 };
 
-// The estimator by name; beside it the reflecting one's settings, which shape its footprint.
+// The estimator by name; beside it the settings that shape its footprint, where it has any.
 void describeEstimator(tNcFile& aFile, const tEstimatorChoice& aChoice) {
   aFile.text(NC_GLOBAL, "estimator", std::string(nameOf(aChoice.estimator)));
-  if (aChoice.estimator != tEstimator::Reflecting) return;
-  aFile.number(NC_GLOBAL, "age_limit_s", aChoice.ageLimit);
-  aFile.number(NC_GLOBAL, "sub_step_fraction_of_lagrangian_time_scale", aChoice.subStepFraction);
+  const tEstimatorSettings settings = settingsOf(aChoice);
+  if (settings.ageLimit) aFile.number(NC_GLOBAL, "age_limit_s", *settings.ageLimit);
+  if (settings.subStepFraction) {
+    aFile.number(NC_GLOBAL, "sub_step_fraction_of_lagrangian_time_scale",
+                 *settings.subStepFraction);
+  }
 }
 
 // The global attributes that describe the run.

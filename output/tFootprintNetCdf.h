@@ -8,11 +8,11 @@
 
 #include "output/tFootprintStatistics.h"
 #include "output/tGeoreference.h"
+#include "output/u_tTraOutFile.h"
 #include "platform/Version.h"
 #include "transport/t3DArray.h"
 #include "transport/tDetector.h"
 #include "transport/tEstimator.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
 

@@ -11,9 +11,9 @@
 #include "output/TimeStamp.h"
 #include "output/tFootprintNetCdf.h"
 #include "output/tGeoreference.h"
+#include "output/u_tTraOutFile.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "modeldata/u_ZDXFile.h"
+#include "output/u_tTraOutFile.h"
 #include "transport/t3DArray.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "transport/u_tTraOutFile.h"
+#include "output/u_tTraOutFile.h"
 
 namespace drovelin {
 

@@ -6,9 +6,9 @@
 #include "output/tGeoreference.h"
 #include "output/tHorizontalGrid.h"
 #include "output/tSourceAreas.h"
+#include "output/u_tTraOutFile.h"
 #include "transport/tDetector.h"
 #include "transport/tPosition.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "transport/u_tTraOutFile.h"
+#include "output/u_tTraOutFile.h"
 
 namespace drovelin {
 

@@ -23,15 +23,6 @@ constexpr int kDecimals = 17;
 constexpr std::int64_t kRecordsPerBlock = 1024;
 constexpr int kBlocksPerThread = 4;
 
-// The positions of the arrived particles of the list, in list order.
-std::vector<std::int64_t> arrivedPositions(const tParticleList& aParticles) {
-  std::vector<std::int64_t> positions;
-  for (std::size_t n = 0; n < aParticles.size(); ++n) {
-    if (aParticles[n].fMetTarget) positions.push_back(static_cast<std::int64_t>(n));
-  }
-  return positions;
-}
-
 // Formatting reals with 17 decimals is most of the cost of a list, and the pool is idle between
 // passes: the records are formatted in blocks, a round of blocks in parallel, and the blocks are
 // handed on in order. Only a round of blocks is held in memory, however long the list.
@@ -122,12 +113,6 @@ void tParticleListFile::tOpenList::write(std::string_view aBytes) {
   }
 }
 
-void tParticleListFile::tOpenList::addArrivals(const tParticleList& aParticles, int aThreads,
-                                               std::int64_t aNumberOffset) {
-  fRecords += formatArrivals(aParticles, aNumberOffset, aThreads,
-                             [this](std::string_view aBlock) { write(aBlock); });
-}
-
 void tParticleListFile::tOpenList::addTouchdowns(std::span<const tTouchdown> aTouchdowns,
                                                  const tParticleList& aParticles, int aThreads,
                                                  std::int64_t aNumberOffset) {
@@ -142,22 +127,6 @@ std::int64_t tParticleListFile::tOpenList::commit() {
     fOutput->created->commit();
   }
   return fRecords;
-}
-
-std::int64_t tParticleListFile::formatArrivals(const tParticleList& aParticles,
-                                               std::int64_t aNumberOffset, int aThreads,
-                                               const tBlockSink& aBlock) {
-  const std::vector<std::int64_t> arrived = arrivedPositions(aParticles);
-  const auto records = static_cast<std::int64_t>(arrived.size());
-  formatRecords(
-      records, aThreads,
-      [&](std::int64_t r, std::string& aOut) {
-        const std::int64_t position = arrived[static_cast<std::size_t>(r)];
-        appendRecord(aOut, position + aNumberOffset,
-                     aParticles[static_cast<std::size_t>(position)]);
-      },
-      aBlock);
-  return records;
 }
 
 // A touchdown's record is that of its particle as it was at the surface: the take-off columns
@@ -181,12 +150,6 @@ std::int64_t tParticleListFile::formatTouchdowns(std::span<const tTouchdown> aTo
       },
       aBlock);
   return records;
-}
-
-std::int64_t tParticleListFile::append(const tParticleList& aParticles, int aThreads) const {
-  tOpenList list(*this);
-  list.addArrivals(aParticles, aThreads);
-  return list.commit();
 }
 
 void tParticleListFile::appendRecord(std::string& aOut, std::int64_t aParticleNr,

@@ -14,9 +14,11 @@
 
 namespace drovelin {
 
-// The list file of the particles that reached the emitter zone during one output interval. Each
-// call adds a header line and one record per arrived particle, so the passes of an interval
-// share one file.
+// The list file of the touchdowns of one output interval: each pass adds a header line and one
+// record per touchdown, so the passes of an interval share one file. An existing file is
+// appended to, and always ends with a whole record: a torn last record left by an earlier append
+// that was killed is cut off first, and an append that fails cuts the file back to its last whole
+// record. A new file is written whole under a temporary name and renamed when complete.
 class tParticleListFile {
  public:
   static constexpr std::string_view kHeaderLine =
@@ -26,15 +28,6 @@ class tParticleListFile {
 
   explicit tParticleListFile(std::filesystem::path aPath) : fPath(std::move(aPath)) {}
 
-  // Adds the header line and the records of the particles of aParticles whose fMetTarget is
-  // set, in list order, each numbered by its list position. An existing file is appended to,
-  // and always ends with a whole record: a torn last record left by an earlier append that was
-  // killed is cut off first, and an append that fails cuts the file back to its last whole
-  // record. A new file is written whole under a temporary name and renamed when complete.
-  // Returns the number of records. The records are formatted on aThreads threads, 0 leaving the
-  // choice to the OpenMP defaults. Throws platform::IoError naming the file.
-  std::int64_t append(const tParticleList& aParticles, int aThreads = 0) const;
-
   // One record with its CR LF: 19 fields separated by ";".
   static void appendRecord(std::string& aOut, std::int64_t aParticleNr, const tParticle& aParticle);
   // The form of platform::formatDecimals17 with "." as the separator, written straight into
@@ -43,23 +36,21 @@ class tParticleListFile {
 
   const std::filesystem::path& path() const { return fPath; }
 
-  // The records as the functions below write them, handed to aBlock a block of whole records at
-  // a time and in order, for a process that sends them to the one that writes the file. Each
-  // record is numbered by its particle's list position plus aNumberOffset: the particles that
-  // precede the list in the run's whole list when several processes share the run. The records
-  // are formatted on aThreads threads, 0 leaving the choice to the OpenMP defaults. Return the
-  // number of records.
+  // The records of the touchdowns as tOpenList writes them, handed to aBlock a block of whole
+  // records at a time and in order, for a process that sends them to the one that writes the
+  // file. Each record is numbered by its particle's list position plus aNumberOffset: the
+  // particles that precede the list in the run's whole list when several processes share the
+  // run. The records are formatted on aThreads threads, 0 leaving the choice to the OpenMP
+  // defaults. Returns the number of records.
   using tBlockSink = std::function<void(std::string_view aBlock)>;
-  static std::int64_t formatArrivals(const tParticleList& aParticles, std::int64_t aNumberOffset,
-                                     int aThreads, const tBlockSink& aBlock);
   static std::int64_t formatTouchdowns(std::span<const tTouchdown> aTouchdowns,
                                        const tParticleList& aParticles, std::int64_t aNumberOffset,
                                        int aThreads, const tBlockSink& aBlock);
 
   // The file open for the records of one pass, written in blocks as they come: the header line
-  // when it opens, records, then commit(), as append() does in one call. The records are
-  // formatted on aThreads threads, 0 leaving the choice to the OpenMP defaults. Throws
-  // platform::IoError naming the file; a list that is not committed leaves a new file unwritten.
+  // when it opens, records, then commit(). The records are formatted on aThreads threads, 0
+  // leaving the choice to the OpenMP defaults. Throws platform::IoError naming the file; a list
+  // that is not committed leaves a new file unwritten.
   class tOpenList {
    public:
     explicit tOpenList(const tParticleListFile& aFile);
@@ -67,9 +58,6 @@ class tParticleListFile {
     tOpenList(const tOpenList&) = delete;
     tOpenList& operator=(const tOpenList&) = delete;
 
-    // The records of the arrived particles of aParticles, in list order.
-    void addArrivals(const tParticleList& aParticles, int aThreads = 0,
-                     std::int64_t aNumberOffset = 0);
     // A record per touchdown, in the order given, each numbered by its particle's list position.
     void addTouchdowns(std::span<const tTouchdown> aTouchdowns, const tParticleList& aParticles,
                        int aThreads = 0, std::int64_t aNumberOffset = 0);

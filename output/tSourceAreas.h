@@ -8,7 +8,7 @@
 #include "output/tCellOutlines.h"
 #include "output/tGeoreference.h"
 #include "output/tHorizontalGrid.h"
-#include "transport/u_tTraOutFile.h"
+#include "output/u_tTraOutFile.h"
 
 namespace drovelin {
 

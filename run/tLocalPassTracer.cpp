@@ -1,5 +1,6 @@
 #include "run/tLocalPassTracer.h"
 
+#include <chrono>
 #include <span>
 
 #include "output/tParticleListFile.h"
@@ -9,26 +10,26 @@ namespace drovelin {
 
 namespace {
 
-// Adds the touchdowns of the reflecting estimator to the footprint sums and to the pass's
-// particle list as the tracing hands them over.
+// Adds the touchdowns to the footprint sums and to the pass's particle list as the tracing hands
+// them over, and keeps the time that takes.
 class tTouchdownRecorder final : public tTouchdownSink {
  public:
   tTouchdownRecorder(tParticleManager& aManager, tParticleListFile::tOpenList& aList)
       : fManager(aManager), fList(aList) {}
 
   void touchdowns(std::span<const tTouchdown> aTouchdowns) override {
+    const auto start = std::chrono::steady_clock::now();
     tFootprintSums& sums = fManager.footprint();
-    for (const tTouchdown& touchdown : aTouchdowns) {
-      sums.addTouchdown(
-          touchdown,
-          fManager.fParticleList[static_cast<std::size_t>(touchdown.particle)].fWDetector);
-    }
+    for (const tTouchdown& touchdown : aTouchdowns) sums.add(touchdown);
     fList.addTouchdowns(aTouchdowns, fManager.fParticleList, fManager.threadCount());
+    fSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  double seconds() const { return fSeconds; }
 
  private:
   tParticleManager& fManager;
   tParticleListFile::tOpenList& fList;
+  double fSeconds = 0.0;
 };
 
 }  // namespace
@@ -39,25 +40,20 @@ std::int64_t tLocalPassTracer::release(tParticleManager& aManager, std::int64_t 
   return aCount;
 }
 
-std::int64_t tLocalPassTracer::trace(tParticleManager& aManager, std::int64_t aFirstIdx,
-                                     std::int64_t aEndIdx, double dt_3d, bool inBatch,
+tPassTracing tLocalPassTracer::trace(tParticleManager& aManager, std::int64_t aFirstIdx,
+                                     std::int64_t aEndIdx, double dt_3d, std::int64_t aBatchTag,
                                      const tParticleListFile& aList, tTracingCounter* aCounter) {
-  if (aManager.estimator() != tEstimator::Reflecting) {
-    return aManager.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch, nullptr, aCounter);
-  }
   tParticleListFile::tOpenList list(aList);
   tTouchdownRecorder recorder(aManager, list);
-  const std::int64_t subSteps =
-      aManager.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, inBatch, &recorder, aCounter);
+  tPassTracing tracing;
+  tracing.subSteps =
+      aManager.traceParticlesParallel(aFirstIdx, aEndIdx, dt_3d, aBatchTag, &recorder, aCounter);
+  const auto start = std::chrono::steady_clock::now();
   list.commit();
-  return subSteps;
-}
-
-// The reflecting estimator recorded its touchdowns while it traced.
-void tLocalPassTracer::recordArrivals(tParticleManager& aManager, const tParticleListFile& aList) {
-  if (aManager.estimator() == tEstimator::Reflecting) return;
-  aManager.saveCurrentData();
-  aList.append(aManager.fParticleList, aManager.threadCount());
+  tracing.recordingSeconds =
+      recorder.seconds() +
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return tracing;
 }
 
 std::int64_t tLocalPassTracer::particlesInModel(const tParticleManager& aManager) {

@@ -8,6 +8,13 @@ class tParticleManager;
 class tParticleListFile;
 class tTracingCounter;
 
+// What tracing a pass took: its sub-steps, and the wall time spent recording touchdowns while it
+// traced, which is output work, not tracing.
+struct tPassTracing {
+  std::int64_t subSteps = 0;
+  double recordingSeconds = 0.0;
+};
+
 // Where the particles of a run live, as far as the run loops need to know. The loops hold the
 // pass logic (what a pass releases, which particles it traces, the messages and the outputs)
 // and call this for what depends on whether one process holds every particle
@@ -26,23 +33,23 @@ class tPassTracer {
   // particles this process released.
   virtual std::int64_t release(tParticleManager& aManager, std::int64_t aCount,
                                std::int64_t aLoopIdx) = 0;
-  // Moves the particles at [aFirstIdx, aEndIdx) of the list through dt_3d seconds, as
-  // tParticleManager::traceParticlesParallel does, and brings fTotalParticlesInTarget up to the
-  // whole run's count. Touchdowns may go to the sums and to aList as the tracing finds them.
-  // aCounter follows this process's particles while they are traced. Returns the sub-steps this
-  // process took.
-  virtual std::int64_t trace(tParticleManager& aManager, std::int64_t aFirstIdx,
-                             std::int64_t aEndIdx, double dt_3d, bool inBatch,
+  // Moves the particles at [aFirstIdx, aEndIdx) of the list tagged aBatchTag through dt_3d
+  // seconds, as tParticleManager::traceParticlesParallel does, and brings
+  // fTotalParticlesInTarget up to the whole run's count. Touchdowns may go to the sums and to
+  // aList as the tracing finds them. aCounter follows this process's particles while they are
+  // traced. Returns the sub-steps this process took.
+  virtual tPassTracing trace(tParticleManager& aManager, std::int64_t aFirstIdx,
+                             std::int64_t aEndIdx, double dt_3d, std::int64_t aBatchTag,
                              const tParticleListFile& aList, tTracingCounter* aCounter) = 0;
-  // Adds the arrivals of the pass just traced that trace() has not yet recorded to the footprint
-  // sums, in release order, and their records to aList.
+  // Adds the touchdowns of the pass just traced that trace() has not yet recorded to the
+  // footprint sums, in release order, and their records to aList.
   virtual void recordArrivals(tParticleManager& aManager, const tParticleListFile& aList) = 0;
   // The run's particles still in the model.
   virtual std::int64_t particlesInModel(const tParticleManager& aManager) = 0;
   // Makes the footprints from the sums and counts the run's particles still in the model per
   // cell, as the outputs at the end of an interval show them, where the files are written.
   virtual void updateFootprints(tParticleManager& aManager) = 0;
-  // The run's particles that the reflecting estimator stopped at the age limit.
+  // The run's particles that the estimator stopped at its age limit.
   virtual std::int64_t particlesAgedOut(const tParticleManager& aManager) = 0;
   // Whether the run stops now: whether any of its processes was asked to, aRequestedHere being
   // this one's request.

@@ -35,13 +35,13 @@ double secondsSince(Clock::time_point aStart) {
   return std::chrono::duration<double>(Clock::now() - aStart).count();
 }
 
-// The conventions the model data header writes its date and time with, in the order given.
-platform::FormatSettings headerTimeSettings(const char* aDateFormat, char aDateSeparator) {
+// The conventions the model data header writes its date and time with: dd.mm.yyyy hh:mm:ss.
+platform::FormatSettings headerTimeSettings() {
   platform::FormatSettings settings = platform::FormatSettings::usEnglishOutput();
-  settings.shortDateFormat = aDateFormat;
-  settings.longDateFormat = aDateFormat;
+  settings.shortDateFormat = "dd.mm.yyyy";
+  settings.longDateFormat = "dd.mm.yyyy";
   settings.shortTimeFormat = "hh:mm:ss";
-  settings.dateSeparator = aDateSeparator;
+  settings.dateSeparator = '.';
   settings.timeSeparator = ':';
   settings.decimalSeparator = '.';
   settings.thousandSeparator = ',';
@@ -52,12 +52,6 @@ void checkRunTimes(std::int32_t outputInterval, std::int32_t duration) {
   if (const auto problem = runTimesProblem(outputInterval, duration)) {
     throw std::invalid_argument(*problem);
   }
-}
-
-platform::TDateTime headerTime(const TZDXFile& aZDXFile, const char* aDateFormat,
-                               char aDateSeparator) {
-  return platform::strToDateTime(aZDXFile.simdate + " " + aZDXFile.simtime,
-                                 headerTimeSettings(aDateFormat, aDateSeparator));
 }
 
 // A list file an earlier run left under a name this run writes: this run's list takes its
@@ -74,18 +68,14 @@ std::int64_t releasedInPass(std::int64_t aPass, std::int64_t aRequested, std::in
 
 }  // namespace
 
-tSimulationLoop::tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel,
-                                 tPassTracer* aTracer, tRunMonitor* aMonitor)
+tSimulationLoop::tSimulationLoop(tParticleManager& aManager, std::filesystem::path aOutputDir,
+                                 tMessageChannel* aChannel, tPassTracer* aTracer,
+                                 tRunMonitor* aMonitor)
     : fManager(aManager),
+      fOutputDir(std::move(aOutputDir)),
       fChannel(aChannel != nullptr ? aChannel : &fSilentChannel),
       fTracer(aTracer != nullptr ? aTracer : &fLocalTracer),
-      fMonitor(aMonitor != nullptr ? aMonitor : &fOwnMonitor) {
-  fManager.attachLoops(this);
-}
-
-tSimulationLoop::~tSimulationLoop() {
-  fManager.detachLoops(this);
-}
+      fMonitor(aMonitor != nullptr ? aMonitor : &fOwnMonitor) {}
 
 std::int32_t tSimulationLoop::intervalCount(std::int32_t duration, std::int32_t outputInterval) {
   return static_cast<std::int32_t>(
@@ -97,7 +87,7 @@ std::int64_t tSimulationLoop::passCount(std::int64_t aRequested, std::int64_t aB
 }
 
 platform::TDateTime tSimulationLoop::batchStartTime(const TZDXFile& aZDXFile) {
-  return headerTime(aZDXFile, "dd.mm.yyyy", '.');
+  return platform::strToDateTime(aZDXFile.simdate + " " + aZDXFile.simtime, headerTimeSettings());
 }
 
 void tSimulationLoop::setBatchSize(std::int64_t aBatchSize) {
@@ -115,23 +105,21 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
   checkRunTimes(outputInterval, duration);
   fOutputInterval = outputInterval;
   tParticleManager& m = fManager;
-  m.fLogFile = runLogHeaderLines(m.fDetector, m.fPartToTrace, outputInterval, duration);
-  if (reflecting()) {
-    m.fLogFile.insert(m.fLogFile.end() - 1, runLogEstimatorLine(m.estimatorChoice()));
-  }
+  fLogFile = runLogHeaderLines(m.fDetector, m.fPartToTrace, outputInterval, duration);
+  if (const auto line = runLogEstimatorLine(m.estimatorChoice())) addLogLinesBeforeLast({*line});
   const std::int32_t intervals = intervalCount(duration, outputInterval);
   const std::int64_t passes = passCount(m.fPartToTrace, fBatchSize);
   startRun(verboseLog, batchStartTime(m.fCurrZDXFile), intervals, passes);
   // The log stands from the start: a run that fails leaves its own, not an earlier run's.
   saveRunLogHere();
-  fMonitor->files.add(std::filesystem::path(m.fOutputDir) / kRunLogFileName);
+  fMonitor->files.add(fOutputDir / kRunLogFileName);
   loadFieldsWithMessages();
 
   std::vector<std::int64_t> survivorsOfPass(static_cast<std::size_t>(passes), 0);
   for (std::int32_t l = 0; l < intervals && !fStoppedByUser; ++l) {
     fChannel->Writeln(fmt::format("Calculating output {} of {}...", l + 1, intervals));
     fChannel->Writeln(kSeparatorLine);
-    m.fBatchLoopIdx = l;
+    fBatchLoopIdx = l;
     for (tParticle& particle : m.fParticleList) particle.fLoopIdx = l;
     startInterval(l, l == 0 ? m.fPartToTrace : static_cast<std::int64_t>(m.fParticleList.size()));
 
@@ -144,9 +132,9 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
       std::int64_t passParticles = survivorsOfPass[n];
       if (l == 0) {
         passParticles =
-            releaseParticles(releasedInPass(n, m.fPartToTrace, fBatchSize), m.fBatchLoopIdx);
+            releaseParticles(releasedInPass(n, m.fPartToTrace, fBatchSize), fBatchLoopIdx);
       }
-      tracePass(n, tracedThisInterval, tracedThisInterval + passParticles, outputInterval, true);
+      tracePass(n, tracedThisInterval, tracedThisInterval + passParticles, outputInterval);
       recordArrivals();
 
       fChannel->Writeln("Freeing up memory:");
@@ -178,41 +166,6 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
   return finishRun();
 }
 
-std::int64_t tSimulationLoop::startCalculation(std::int32_t outputInterval, std::int32_t duration,
-                                               bool verboseLog) {
-  checkRunTimes(outputInterval, duration);
-  // This loop rebuilds the sums from the particles every interval; touchdowns live only in the
-  // interval they happen in.
-  if (reflecting()) {
-    throw std::logic_error("The unbatched loop traces with the specified estimator only");
-  }
-  fOutputInterval = outputInterval;
-  tParticleManager& m = fManager;
-  m.fLogFile.clear();
-  const std::int32_t intervals = intervalCount(duration, outputInterval);
-  startRun(verboseLog, headerTime(m.fCurrZDXFile, "yyyy-mm-dd", '-'), intervals, 1);
-  m.fTotalEmittedParticles = 0;
-  // These particles keep the tag the box constructor gives them: this loop moves them all.
-  releaseParticles(m.fPartToTrace, -1);
-  loadFieldsWithMessages();
-
-  for (std::int32_t l = 0; l < intervals && !fStoppedByUser; ++l) {
-    fChannel->Writeln(fmt::format("Calculating output {} of {}...", l + 1, intervals));
-    fChannel->Writeln(kSeparatorLine);
-    m.clearOutputArrays();
-    const auto listed = static_cast<std::int64_t>(m.fParticleList.size());
-    startInterval(l, listed);
-    tracePass(0, 0, listed, outputInterval, false);
-    recordArrivals();
-    fChannel->Writeln(kSeparatorLine);
-    finishInterval(outputInterval);
-    fChannel->reportProgress(fMonitor->progress.now());
-    stopRequestHonoured();
-  }
-  m.clearOutputArrays();
-  return finishRun();
-}
-
 void tSimulationLoop::writeOutput(const std::string& aFileName) {
   tParticleManager& m = fManager;
   fTracer->updateFootprints(m);
@@ -227,7 +180,7 @@ void tSimulationLoop::writeOutput(const std::string& aFileName) {
                                         .seed = m.randomSeed(),
                                         .outputInterval = fOutputInterval,
                                         .estimator = m.estimatorChoice()};
-  tFootprintOutput::writeOutput(content, m.fOutputDir, aFileName, m.fverboseLog);
+  tFootprintOutput::writeOutput(content, fOutputDir.string(), aFileName, fverboseLog);
 }
 
 // Passes of this run append to the list of their interval; a list an earlier run left under
@@ -236,14 +189,13 @@ void tSimulationLoop::writeOutput(const std::string& aFileName) {
 tParticleListFile tSimulationLoop::particleListFile() {
   const tParticleManager& m = fManager;
   const std::filesystem::path list =
-      std::filesystem::path(m.fOutputDir) /
-      tRunFileNames::particleList(m.fCurrZDXFile.projectname, m.fActSimTime);
+      fOutputDir / tRunFileNames::particleList(m.fCurrZDXFile.projectname, m.fActSimTime);
   if (fMonitor->files.add(list) && fTracer->writesFiles()) removeEarlierFile(list);
   return tParticleListFile(list);
 }
 
-bool tSimulationLoop::reflecting() const {
-  return fManager.estimator() == tEstimator::Reflecting;
+void tSimulationLoop::addLogLinesBeforeLast(const std::vector<std::string>& aLines) {
+  fLogFile.insert(fLogFile.end() - 1, aLines.begin(), aLines.end());
 }
 
 void tSimulationLoop::startRun(bool verboseLog, platform::TDateTime aStart, std::int32_t aIntervals,
@@ -253,7 +205,7 @@ void tSimulationLoop::startRun(bool verboseLog, platform::TDateTime aStart, std:
   fRunStatistics = {};
   fMonitor->files.clear();
   fMonitor->progress.startRun(aIntervals, aPasses, m.fPartToTrace);
-  m.fverboseLog = verboseLog;
+  fverboseLog = verboseLog;
   m.fActSimTime = aStart;
 }
 
@@ -279,7 +231,7 @@ void tSimulationLoop::loadFieldsWithMessages() {
     const std::string warning =
         "Warning: " + describeRaised(raised, fManager.fCurrZDXFile.nameVars);
     fChannel->Writeln(warning);
-    fManager.fLogFile.insert(fManager.fLogFile.end() - 1, warning);
+    addLogLinesBeforeLast({warning});
   }
   if (!fManager.fields().raisedValues().empty()) saveRunLogHere();
   fChannel->Writeln("Loading resolved scale parameters finished!");
@@ -287,16 +239,18 @@ void tSimulationLoop::loadFieldsWithMessages() {
 }
 
 void tSimulationLoop::tracePass(std::int64_t aPass, std::int64_t aFirstIdx, std::int64_t aEndIdx,
-                                std::int32_t outputInterval, bool inBatch) {
+                                std::int32_t outputInterval) {
   tParticleManager& m = fManager;
   fChannel->Writeln("Particle tracing started...");
   const Clock::time_point start = Clock::now();
   tTracingCounter& counter = fMonitor->progress.startTracing(aPass);
-  fRunStatistics.subSteps +=
-      fTracer->trace(m, aFirstIdx, aEndIdx, static_cast<double>(outputInterval), inBatch,
+  const tPassTracing tracing =
+      fTracer->trace(m, aFirstIdx, aEndIdx, static_cast<double>(outputInterval), fBatchLoopIdx,
                      particleListFile(), &counter);
   fMonitor->progress.finishTracing();
-  fRunStatistics.tracingSeconds += secondsSince(start);
+  fRunStatistics.subSteps += tracing.subSteps;
+  fRunStatistics.tracingSeconds += secondsSince(start) - tracing.recordingSeconds;
+  fRunStatistics.outputSeconds += tracing.recordingSeconds;
   fChannel->Writeln("Particle tracing complete!");
   fChannel->Writeln(
       fmt::format("Current number of particles in model area: {}", fTracer->particlesInModel(m)));
@@ -314,10 +268,10 @@ void tSimulationLoop::finishInterval(std::int32_t outputInterval) {
   tParticleManager& m = fManager;
   const Clock::time_point start = Clock::now();
   fMonitor->progress.startOutput();
-  const std::filesystem::path folder(m.fOutputDir);
+  const std::filesystem::path& folder = fOutputDir;
   const std::string& project = m.fCurrZDXFile.projectname;
   m.fActSimTime = platform::incMilliSecond(m.fActSimTime, std::int64_t{outputInterval} * -1000);
-  if (m.fverboseLog) {
+  if (fverboseLog) {
     fChannel->Writeln("Writing verbose output: " + timeStamp(m.fActSimTime));
     const std::string base =
         (folder / tRunFileNames::footprintBase(project, m.fActSimTime)).string();
@@ -329,7 +283,7 @@ void tSimulationLoop::finishInterval(std::int32_t outputInterval) {
     fChannel->Writeln("Done!");
   }
   fChannel->Writeln("Writing log: " + timeStamp(m.fActSimTime));
-  m.fLogFile.push_back(runLogIntervalLine(m.fActSimTime, m.fTotalEmittedParticles));
+  fLogFile.push_back(runLogIntervalLine(m.fActSimTime, m.fTotalEmittedParticles));
   saveRunLogHere();
   fMonitor->files.add(folder / kRunLogFileName);
   fMonitor->progress.finishOutput();
@@ -341,19 +295,23 @@ std::int64_t tSimulationLoop::finishRun() {
   fRunStatistics.particlesAgedOut = fTracer->particlesAgedOut(m);
   std::vector<std::string> closing = runLogClosingLines(
       {runStartTime(), platform::now(), m.fTotalParticlesInTarget, m.fPartToTrace, fStoppedByUser});
-  if (reflecting()) {
-    closing.insert(closing.end() - 1, runLogAgeLimitLine(fRunStatistics.particlesAgedOut,
-                                                         m.estimatorChoice().ageLimit));
+  if (const auto line = runLogAgeLimitLine(m.estimatorChoice(), fRunStatistics.particlesAgedOut)) {
+    closing.insert(closing.end() - 1, *line);
   }
-  m.fLogFile.insert(m.fLogFile.end(), closing.begin(), closing.end());
+  fLogFile.insert(fLogFile.end(), closing.begin(), closing.end());
   saveRunLogHere();
-  fMonitor->files.add(std::filesystem::path(m.fOutputDir) / kRunLogFileName);
+  fMonitor->files.add(fOutputDir / kRunLogFileName);
   fMonitor->progress.finishRun();
   return m.fTotalParticlesInTarget;
 }
 
 void tSimulationLoop::saveRunLogHere() const {
-  if (fTracer->writesFiles()) saveRunLog(fManager.fOutputDir, fManager.fLogFile);
+  if (fTracer->writesFiles()) saveRunLog(fOutputDir, fLogFile);
+}
+
+void tSimulationLoop::closeLogOfFailedRun(const std::string& aReason) {
+  fLogFile.push_back(aReason);
+  saveRunLogHere();
 }
 
 bool tSimulationLoop::stopRequestHonoured() {

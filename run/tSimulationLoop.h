@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "output/tParticleListFile.h"
 #include "platform/DateTime.h"
@@ -9,7 +11,6 @@
 #include "run/tMessageChannel.h"
 #include "run/tPassTracer.h"
 #include "run/tRunMonitor.h"
-#include "transport/tRunLoops.h"
 
 namespace drovelin {
 
@@ -20,27 +21,26 @@ class tParticleManager;
 struct tRunStatistics {
   std::int64_t subSteps = 0;
   double tracingSeconds = 0.0;        // wall time of the parallel tracing
-  double outputSeconds = 0.0;         // wall time of accumulating and writing every output
-  std::int64_t particlesAgedOut = 0;  // by the reflecting estimator, known at the run's end
+  double outputSeconds = 0.0;         // wall time of recording touchdowns and writing outputs
+  std::int64_t particlesAgedOut = 0;  // at the estimator's age limit, known at the run's end
 };
 
-// The run loops over a manager: the fields are loaded once, then the loop walks backwards in
-// time through the output intervals, releases the particles in passes, traces them, accumulates
-// their arrivals, writes the particle lists, and at the end of every interval the footprint
-// outputs and a line of the run log. Messages and progress go to the channel, which may also
-// ask the run to stop between passes. Where the particles live is the tracer's business: in
-// this process unless another tracer is given. The loop attaches itself to its manager for as
-// long as it lives, so the manager's operations of the same names start it.
-class tSimulationLoop final : public tRunLoops {
+// The run loop over a manager: the fields are loaded once, then the loop walks backwards in time
+// through the output intervals, releases the particles in passes, traces them, accumulates their
+// touchdowns, writes the particle lists, and at the end of every interval the footprint outputs
+// and a line of the run log, all in its output folder. Messages and progress go to the channel,
+// which may also ask the run to stop between passes. Where the particles live is the tracer's
+// business: in this process unless another tracer is given.
+class tSimulationLoop final {
  public:
   static constexpr std::int64_t kDefaultBatchSize = 1000000;
 
   // The manager, and a tracer given, must outlive the loop; nullptr as the channel discards the
-  // messages. The loop keeps the monitor, when given, up to date with its progress and the files
-  // it writes.
-  explicit tSimulationLoop(tParticleManager& aManager, tMessageChannel* aChannel = nullptr,
-                           tPassTracer* aTracer = nullptr, tRunMonitor* aMonitor = nullptr);
-  ~tSimulationLoop() override;
+  // messages. The outputs go to aOutputDir, which must exist where the files are written. The
+  // loop keeps the monitor, when given, up to date with its progress and the files it writes.
+  tSimulationLoop(tParticleManager& aManager, std::filesystem::path aOutputDir,
+                  tMessageChannel* aChannel = nullptr, tPassTracer* aTracer = nullptr,
+                  tRunMonitor* aMonitor = nullptr);
   tSimulationLoop(const tSimulationLoop&) = delete;
   tSimulationLoop& operator=(const tSimulationLoop&) = delete;
 
@@ -56,31 +56,35 @@ class tSimulationLoop final : public tRunLoops {
   void setBatchSize(std::int64_t aBatchSize);
   std::int64_t batchSize() const { return fBatchSize; }
 
-  // The batched main loop: releases exactly fPartToTrace particles in passes of at most
-  // batchSize(), traces every particle once per output interval and writes the outputs.
+  // The main loop: releases exactly fPartToTrace particles in passes of at most batchSize(),
+  // traces every particle once per output interval and writes the outputs; with verboseLog the
+  // footprint outputs of every interval, without it only the particle lists and the run log.
   // Returns fTotalParticlesInTarget. An output interval below 1 s or a negative duration is
   // rejected with std::invalid_argument before anything is written.
   std::int64_t startCalculation_batch(std::int32_t outputInterval, std::int32_t duration,
-                                      bool verboseLog) override;
-  // The unbatched loop: all particles at once, traced in one pass per interval, never removed.
-  std::int64_t startCalculation(std::int32_t outputInterval, std::int32_t duration,
-                                bool verboseLog) override;
+                                      bool verboseLog);
 
-  // The outputs of the interval that ends at the manager's fActSimTime: footprints from the
-  // sums, the text output and, with fverboseLog, the footprint model data pair aFileName +
-  // ".ZDX" / ".ZDT". Errors pass as platform::IoError.
-  void writeOutput(const std::string& aFileName) override;
+  // The footprint outputs of the interval that ends at the manager's fActSimTime: footprints
+  // from the sums, the text output and the footprint model data pair aFileName + ".ZDX" /
+  // ".ZDT" with its NetCDF file. Errors pass as platform::IoError.
+  void writeOutput(const std::string& aFileName);
 
   // Whether the last run ended early because the channel asked it to stop.
   bool stoppedByUser() const { return fStoppedByUser; }
   const tRunStatistics& runStatistics() const { return fRunStatistics; }
+  const std::filesystem::path& outputDir() const { return fOutputDir; }
+  // The lines of the run log so far; saved in the output folder as the run goes.
+  const std::vector<std::string>& runLog() const { return fLogFile; }
+  // Ends the run log of a run that failed with aReason and saves it, so that it is never
+  // mistaken for the log of a run that finished. Errors of saving pass as platform::IoError.
+  void closeLogOfFailedRun(const std::string& aReason);
 
  private:
   void startRun(bool verboseLog, platform::TDateTime aStart, std::int32_t aIntervals,
                 std::int64_t aPasses);
   void loadFieldsWithMessages();
   void tracePass(std::int64_t aPass, std::int64_t aFirstIdx, std::int64_t aEndIdx,
-                 std::int32_t outputInterval, bool inBatch);
+                 std::int32_t outputInterval);
   void recordArrivals();
   void finishInterval(std::int32_t outputInterval);
   std::int64_t finishRun();
@@ -92,9 +96,14 @@ class tSimulationLoop final : public tRunLoops {
   bool stopRequestHonoured();
   // The particle list file of fActSimTime, recorded as written by this run.
   tParticleListFile particleListFile();
-  bool reflecting() const;
+  // Adds the estimator's lines to the run log before its last line.
+  void addLogLinesBeforeLast(const std::vector<std::string>& aLines);
 
   tParticleManager& fManager;
+  std::filesystem::path fOutputDir;
+  std::vector<std::string> fLogFile;
+  bool fverboseLog = false;
+  std::int64_t fBatchLoopIdx = -1;  // the tag of the particles the current interval traces
   tSilentChannel fSilentChannel;
   tMessageChannel* fChannel;
   tLocalPassTracer fLocalTracer;

@@ -23,18 +23,18 @@ void writeLines(tMessageChannel& aChannel, const std::vector<std::string>& aLine
 }
 
 // Called while a run's exception is being handled: the run log, begun at the run's start, ends
-// with the reason the run stopped, so that it is never mistaken for the log of a run that
-// finished. The run's own error goes on; one from writing the log must not replace it.
-void closeLogOfFailedRun(std::vector<std::string>& aLog, const std::filesystem::path& aFolder) {
+// with the reason the run stopped. The run's own error goes on; one from writing the log must not
+// replace it.
+void closeLogOfFailedRun(tSimulationLoop& aLoop) {
+  std::string reason = "Simulation failed";
   try {
     throw;
   } catch (const std::exception& error) {
-    aLog.push_back(std::string("Simulation failed: ") + error.what());
+    reason += std::string(": ") + error.what();
   } catch (...) {
-    aLog.push_back("Simulation failed");
   }
   try {
-    saveRunLog(aFolder, aLog);
+    aLoop.closeLogOfFailedRun(reason);
   } catch (const std::exception&) {
   }
 }
@@ -87,9 +87,8 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   const std::filesystem::path folder = tOutputFolder::of(aSettings);
   const std::vector<std::string> replaced = tOutputFolder::filesReplaced(folder, header, aSettings);
 
-  tParticleManager manager(aSettings.detector, header, folder.string(), kMinHeight,
-                           aSettings.particleCount);
-  tSimulationLoop loop(manager, &fChannel, fTracer, &fMonitor);
+  tParticleManager manager(aSettings.detector, header, kMinHeight, aSettings.particleCount);
+  tSimulationLoop loop(manager, folder, &fChannel, fTracer, &fMonitor);
   if (aSettings.seed) manager.setRandomSeed(*aSettings.seed);
   manager.setThreadCount(aSettings.threads);
   manager.setEstimator(aSettings.estimatorChoice());
@@ -106,19 +105,19 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   writeLines(fChannel, tRunSummary::startLines(start));
   if (!replaced.empty()) writeLines(fChannel, tRunSummary::replacedLines(folder, replaced));
   try {
-    manager.startCalculation_batch(aSettings.outputInterval, aSettings.duration, kVerboseLog);
+    loop.startCalculation_batch(aSettings.outputInterval, aSettings.duration, kVerboseLog);
   } catch (...) {
     fTotals = totalsOf(manager, loop);
-    if (writesFiles) closeLogOfFailedRun(manager.fLogFile, folder);
+    if (writesFiles) closeLogOfFailedRun(loop);
     reportOutputs(folder);
     throw;
   }
   fTotals = totalsOf(manager, loop);
   std::vector<std::string> finish = tRunSummary::finishLines(
       start, platform::now(), manager.fTotalParticlesInTarget, manager.fPartToTrace);
-  if (aSettings.estimator == tEstimator::Reflecting) {
-    finish.insert(finish.end() - 1,
-                  runLogAgeLimitLine(loop.runStatistics().particlesAgedOut, aSettings.ageLimit));
+  if (const auto line =
+          runLogAgeLimitLine(aSettings.estimatorChoice(), loop.runStatistics().particlesAgedOut)) {
+    finish.insert(finish.end() - 1, *line);
   }
   writeLines(fChannel, finish);
   if (fTotals.particlesInTarget == 0 && !fTotals.stoppedByUser) {

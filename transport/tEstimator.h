@@ -15,7 +15,11 @@ namespace drovelin {
 //   touchdown that adds wDetector / |w0| and 1 / |w0|, and particles live on until they leave
 //   the domain or reach the age limit; with the well-mixed backward drift and a mean wind taken
 //   from the cells' faces.
+// Each is one class behind the step's hooks (tSpecifiedEstimator, tReflectingEstimator); what
+// the rest of the program needs to say about them is here.
 enum class tEstimator { Specified, Reflecting };
+// Every estimator, in the order the program offers them.
+inline constexpr tEstimator kEstimators[] = {tEstimator::Specified, tEstimator::Reflecting};
 
 // A run's estimator with the settings of the reflecting one, which the specified one ignores.
 struct tEstimatorChoice {
@@ -28,6 +32,14 @@ struct tEstimatorChoice {
   // strong shear a finer one still moves the footprint by a few per cent (docs/method.md).
   double subStepFraction = 0.01;
 };
+
+// The settings that shape an estimator's footprint, as runs report them beside its name: the
+// reflecting estimator's age limit and sub-step. The specified estimator has none.
+struct tEstimatorSettings {
+  std::optional<double> ageLimit;         // s
+  std::optional<double> subStepFraction;  // of the Lagrangian time scale
+};
+tEstimatorSettings settingsOf(const tEstimatorChoice& aChoice);
 
 // "specified" or "reflecting".
 std::string_view nameOf(tEstimator aEstimator);

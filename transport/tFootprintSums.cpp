@@ -22,26 +22,6 @@ void tFootprintSums::clear() {
   }
 }
 
-// Both ratios stay proportional to the arrivals, whatever the sign of the velocities.
-tFootprintSums::tContribution tFootprintSums::contributionOf(const tParticle& aParticle) {
-  return {aParticle.fTargetPosGrid, std::abs(aParticle.fWDetector / aParticle.fWEmitter),
-          1.0 / std::abs(aParticle.fWEmitter)};
-}
-
-tFootprintSums::tContribution tFootprintSums::contributionOf(const tTouchdown& aTouchdown,
-                                                             double aWDetector) {
-  const double inverse = 1.0 / std::abs(aTouchdown.wTakeOff);
-  return {aTouchdown.cell, aWDetector * inverse, inverse};
-}
-
-void tFootprintSums::addArrival(const tParticle& aParticle) {
-  add(contributionOf(aParticle));
-}
-
-void tFootprintSums::addTouchdown(const tTouchdown& aTouchdown, double aWDetector) {
-  add(contributionOf(aTouchdown, aWDetector));
-}
-
 void tFootprintSums::add(const tContribution& aContribution) {
   const tPosGrid& cell = aContribution.cell;
   SourceStrengthIJ(cell.i, cell.j, 0) += 1.0;

@@ -16,34 +16,28 @@ namespace drovelin {
 // The sums are those of the backward estimator (Flesch, Wilson and Yee 1995, J. Appl. Meteorol.
 // 34, 1320-1332): a flux footprint is 2 / Ne times the sum of wDetector / |wTakeOff| over the
 // touchdowns in a cell, a concentration footprint 2 / Ne times the sum of 1 / |wTakeOff|, with
-// Ne the particles released. The specified estimator takes the flux ratio's magnitude and counts
-// a particle's first arrival only; the reflecting one keeps the sign of wDetector (an upward and
-// a downward visit to the sensor cancel) and counts every touchdown.
+// Ne the particles released. Each touchdown carries what it adds, as its estimator weighs it.
 struct tFootprintSums {
-  // What one arrival or touchdown adds to the sums of its cell and column. Computed apart from
-  // the adding so that a process can compute its arrivals' share and another, which holds the
-  // sums, add them in release order: the same bits as adding them where they happened.
+  // What one touchdown adds to the sums of its cell and column, as its estimator weighed it.
+  // Taken apart from the touchdown so that a process can send its touchdowns' share and
+  // another, which holds the sums, add them in release order: the same bits as adding them
+  // where they happened.
   struct tContribution {
     tPosGrid cell{};
     double fluxRatio = 0.0;
     double inverseTakeOff = 0.0;
   };
-  // Of an arrived particle (specified estimator) and of a touchdown of a particle whose detector
-  // velocity is aWDetector (reflecting estimator).
-  static tContribution contributionOf(const tParticle& aParticle);
-  static tContribution contributionOf(const tTouchdown& aTouchdown, double aWDetector);
+  static tContribution contributionOf(const tTouchdown& aTouchdown) {
+    return {aTouchdown.cell, aTouchdown.fluxRatio, aTouchdown.inverseTakeOff};
+  }
 
   tFootprintSums() = default;
   tFootprintSums(std::int32_t aGridsI, std::int32_t aGridsJ, std::int32_t aGridsK);
 
   // Every array back to zeros.
   void clear();
-  // Adds one arrived particle to the sums of its target cell and column (specified estimator).
-  void addArrival(const tParticle& aParticle);
-  // Adds one touchdown of a particle whose detector velocity is aWDetector (reflecting
-  // estimator).
-  void addTouchdown(const tTouchdown& aTouchdown, double aWDetector);
   void add(const tContribution& aContribution);
+  void add(const tTouchdown& aTouchdown) { add(contributionOf(aTouchdown)); }
   // The footprints from the sums, with Ne = aParticlesReleased; the current positions start
   // again from 0. With no particle released nothing changes.
   void normalise(std::int64_t aParticlesReleased);

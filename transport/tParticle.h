@@ -77,9 +77,6 @@ class tParticle {
   float fRG_u;  // the sub-step's standard normal deviates
   float fRG_v;
   float fRG_w;
-  float fRG_u_old;
-  float fRG_v_old;
-  float fRG_w_old;
   // The particle's own random numbers: its start position and every deviate of its steps.
   tRandomStream fRandom;
   double fTravelDistance;

@@ -43,27 +43,31 @@ void tParticleStep::checkGridTraceable(const tGridGeometry& aGeometry) {
 
 namespace {
 
-// The estimator keeps references to the step's own copy of the parameters.
+// The one place where a choice becomes its estimator class. The estimator keeps references to
+// the step's own copy of the parameters.
 std::variant<tSpecifiedEstimator, tReflectingEstimator> estimatorFor(
-    const tStepParameters& aParameters, const tResolvedFields& aFields,
-    const tGridGeometry& aGeometry) {
-  if (aParameters.estimator == tEstimator::Reflecting) {
-    return std::variant<tSpecifiedEstimator, tReflectingEstimator>(
-        std::in_place_type<tReflectingEstimator>, aParameters, aFields, aGeometry);
+    const tStepParameters& aParameters, const tEstimatorChoice& aChoice,
+    const tResolvedFields& aFields, const tGridGeometry& aGeometry) {
+  using tAny = std::variant<tSpecifiedEstimator, tReflectingEstimator>;
+  switch (aChoice.estimator) {
+    case tEstimator::Reflecting:
+      return tAny(std::in_place_type<tReflectingEstimator>, aParameters, aChoice, aFields,
+                  aGeometry);
+    case tEstimator::Specified:
+      break;
   }
-  return std::variant<tSpecifiedEstimator, tReflectingEstimator>(
-      std::in_place_type<tSpecifiedEstimator>, aParameters, aFields, aGeometry);
+  return tAny(std::in_place_type<tSpecifiedEstimator>, aParameters, aChoice, aFields, aGeometry);
 }
 
 }  // namespace
 
-tParticleStep::tParticleStep(const tStepParameters& aParameters, const tResolvedFields& aFields,
-                             const tGridGeometry& aGeometry)
+tParticleStep::tParticleStep(const tStepParameters& aParameters, const tEstimatorChoice& aChoice,
+                             const tResolvedFields& aFields, const tGridGeometry& aGeometry)
     : fParameters(aParameters),
       fFields(aFields),
       fGeometry(aGeometry),
       fSubgridFraction(aFields.levels(), aGeometry),
-      fEstimator(estimatorFor(fParameters, aFields, aGeometry)) {}
+      fEstimator(estimatorFor(fParameters, aChoice, aFields, aGeometry)) {}
 
 std::int64_t tParticleStep::move(tParticle& aParticle, double dt_3d, tStepRecords& aRecords) const {
   return std::visit(
@@ -73,6 +77,11 @@ std::int64_t tParticleStep::move(tParticle& aParticle, double dt_3d, tStepRecord
 
 tFieldSample tParticleStep::sample(const tPosGrid& aCell, const tPosMeter& aPosition) const {
   return std::visit([&](const auto& aEstimator) { return aEstimator.sample(aCell, aPosition); },
+                    fEstimator);
+}
+
+double tParticleStep::timeStepFraction() const {
+  return std::visit([](const auto& aEstimator) { return aEstimator.timeStepFraction(); },
                     fEstimator);
 }
 
@@ -114,7 +123,8 @@ void tParticleStep::subStep(const Estimator& aEstimator, tParticle& aParticle, d
 
   const tFieldSample sample = aEstimator.sample(aParticle.fPosGrid, aParticle.fPosMeter);
   const double fs = subgridFraction(aParticle.fPosGrid.k, aParticle.fPosMeter.z);
-  aParticle.fdt = subStepLength(lagrangianTimeScale(sample, fs), dt_3d, dt_3d - aParticle.fdt_sum);
+  aParticle.fdt = subStepLength(aEstimator.timeStepFraction(), lagrangianTimeScale(sample, fs),
+                                dt_3d, dt_3d - aParticle.fdt_sum);
   drawDeviates(aParticle);
   const double energy = updateSubgridVelocity(aParticle, sample, fs, aEstimator.startPerturbation(),
                                               aEstimator.gradientSign());
@@ -134,9 +144,10 @@ double tParticleStep::lagrangianTimeScale(const tFieldSample& aSample,
 // A fraction of the time scale, at most the whole interval and at most what remains of it. The
 // shortest regular sub-step also serves as the floor of the last one, so a call always ends in a
 // sub-step of the remaining time instead of shrinking toward a time scale close to 0.
-double tParticleStep::subStepLength(double aTimeScale, double dt_3d, double aRemaining) const {
+double tParticleStep::subStepLength(double aFraction, double aTimeScale, double dt_3d,
+                                    double aRemaining) const {
   const double minimum = fParameters.minimumSubStep;
-  double dt = fParameters.timeStepFraction * aTimeScale;
+  double dt = aFraction * aTimeScale;
   if (dt > dt_3d) dt = dt_3d;
   if (!(aRemaining > dt)) dt = aRemaining;
   if (dt < minimum) dt = aRemaining > minimum ? minimum : aRemaining;
@@ -232,9 +243,6 @@ void tParticleStep::keepBooks(tParticle& aParticle, double aEnergy) const {
   aParticle.fAge_m = aParticle.fAge;
   aParticle.fAge += dt;
   aParticle.fe_m = aEnergy;
-  aParticle.fRG_u_old = aParticle.fRG_u;
-  aParticle.fRG_v_old = aParticle.fRG_v;
-  aParticle.fRG_w_old = aParticle.fRG_w;
 }
 
 double tParticleStep::subgridFraction(std::int32_t k, double z) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "transport/tEstimator.h"
 #include "transport/tGridGeometry.h"
 #include "transport/tInverseDistanceMean.h"
 #include "transport/tParticle.h"
@@ -48,10 +49,10 @@ class tParticleStep {
   // height above the roughness length.
   static void checkGridTraceable(const tGridGeometry& aGeometry);
 
-  // The fields must lie on aGeometry's grid, which must be traceable; both must outlive the
-  // step.
-  tParticleStep(const tStepParameters& aParameters, const tResolvedFields& aFields,
-                const tGridGeometry& aGeometry);
+  // Traces with the estimator of aChoice. The fields must lie on aGeometry's grid, which must
+  // be traceable; both must outlive the step.
+  tParticleStep(const tStepParameters& aParameters, const tEstimatorChoice& aChoice,
+                const tResolvedFields& aFields, const tGridGeometry& aGeometry);
   tParticleStep(const tParticleStep&) = delete;
   tParticleStep& operator=(const tParticleStep&) = delete;
 
@@ -66,6 +67,8 @@ class tParticleStep {
   double subgridFraction(std::int32_t k, double z) const;
   // The Lagrangian time scale T_L = 2 sigma² / (fs C0 eps) of a sample.
   double lagrangianTimeScale(const tFieldSample& aSample, double aSubgridFraction) const;
+  // The regular sub-step as a fraction of the time scale, as the estimator traces.
+  double timeStepFraction() const;
   // The factors of the Langevin update over a sub-step dt, given A = fs C0 eps, the energy e and
   // its rate of change de/dt along the path.
   static tLangevinFactors langevinFactors(double dt, double A, double e, double dedt,
@@ -84,7 +87,7 @@ class tParticleStep {
   template <typename Estimator>
   void subStep(const Estimator& aEstimator, tParticle& aParticle, double dt_3d,
                std::int64_t& aMillisecondsBack, tStepRecords& aRecords) const;
-  double subStepLength(double aTimeScale, double dt_3d, double aRemaining) const;
+  double subStepLength(double aFraction, double aTimeScale, double dt_3d, double aRemaining) const;
   void drawDeviates(tParticle& aParticle) const;
   double updateSubgridVelocity(tParticle& aParticle, const tFieldSample& aSample,
                                double aSubgridFraction, double aStartPerturbation,

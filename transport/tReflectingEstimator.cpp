@@ -61,9 +61,12 @@ tExit firstExit(const tGridGeometry& aGeometry, tPosGrid aCell, tPosMeter aFrom,
 }  // namespace
 
 tReflectingEstimator::tReflectingEstimator(const tStepParameters& aParameters,
+                                           const tEstimatorChoice& aChoice,
                                            const tResolvedFields& aFields,
                                            const tGridGeometry& aGeometry)
     : fParameters(aParameters),
+      fAgeLimit(aChoice.ageLimit),
+      fSubStepFraction(aChoice.subStepFraction),
       fFields(aFields),
       fGeometry(aGeometry),
       fWind(aFields, aGeometry),
@@ -124,10 +127,13 @@ tPosGrid tReflectingEstimator::reflect(tParticle& aParticle, tPosMeter aStart, d
     const double wTakeOff = aResolvedW + aParticle.frVar3;
     if (downward && fFields.isEmitter(cell.i, cell.j, cell.k) &&
         std::abs(wTakeOff) > fParameters.verticalVelocityThreshold) {
+      // The sign of the detector's velocity stays: an upward and a downward visit cancel.
+      const double inverse = 1.0 / std::abs(wTakeOff);
       aRecords.touchdowns.push_back(
           {-1, cell, onFace, wTakeOff, aParticle.fTravelDistance,
            platform::incMilliSecond(aParticle.fTimeUntilHit,
-                                    -(aMillisecondsBack + std::llrint(aParticle.fdt * 1000.0)))});
+                                    -(aMillisecondsBack + std::llrint(aParticle.fdt * 1000.0))),
+           aParticle.fWDetector * inverse, inverse});
     }
     const double face = along(aStart, exit.axis);
     double& coordinate = along(end, exit.axis);

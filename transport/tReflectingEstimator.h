@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "transport/tEstimator.h"
 #include "transport/tGridGeometry.h"
 #include "transport/tInverseDistanceMean.h"
 #include "transport/tParticle.h"
@@ -26,19 +27,22 @@ namespace drovelin {
 //   component normal to the face reversed (Wilson and Flesch 1993, J. Appl. Meteorol. 32,
 //   1695-1707); emitter cells are open air, and a downward crossing of an emitter cell's
 //   bottom face (the ground under a street cell, the roof under a roof cell) is a touchdown
-//   with w0 = W + w' before the reflection, counted when |w0| exceeds the threshold;
-// - particles live on until they leave the domain or reach the age limit.
+//   with w0 = W + w' before the reflection, counted when |w0| exceeds the threshold, which adds
+//   wDetector / |w0| and 1 / |w0|;
+// - the sub-step fraction and the age limit its run chooses: particles live on until they leave
+//   the domain or reach the age limit.
 class tReflectingEstimator {
  public:
-  tReflectingEstimator(const tStepParameters& aParameters, const tResolvedFields& aFields,
-                       const tGridGeometry& aGeometry);
+  tReflectingEstimator(const tStepParameters& aParameters, const tEstimatorChoice& aChoice,
+                       const tResolvedFields& aFields, const tGridGeometry& aGeometry);
 
   tFieldSample sample(const tPosGrid& aCell, const tPosMeter& aPosition) const;
   double startPerturbation() const { return 1.0; }
   double gradientSign() const { return -1.0; }
+  double timeStepFraction() const { return fSubStepFraction; }
   void finishMove(tParticle& aParticle, const tPosMeter& aStart, const tFieldSample& aSample,
                   std::int64_t& aMillisecondsBack, tStepRecords& aRecords) const;
-  bool agedOut(const tParticle& aParticle) const { return aParticle.fAge >= fParameters.ageLimit; }
+  bool agedOut(const tParticle& aParticle) const { return aParticle.fAge >= fAgeLimit; }
 
  private:
   // Moves the particle's position from aStart to where the move ends after the surfaces on the
@@ -47,6 +51,8 @@ class tReflectingEstimator {
                    std::int64_t aMillisecondsBack, tStepRecords& aRecords) const;
 
   const tStepParameters& fParameters;
+  double fAgeLimit;
+  double fSubStepFraction;
   const tResolvedFields& fFields;
   const tGridGeometry& fGeometry;
   tStaggeredWind fWind;

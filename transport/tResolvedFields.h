@@ -186,31 +186,4 @@ class tResolvedFields {
   std::vector<tRaisedFieldValues> fRaised;
 };
 
-// One quantity of a store read as a grid array at (i, j, k), for code that wants the grid arrays
-// under their usual names. It reads the store it was made for, whatever that store holds now.
-class tCellQuantity {
- public:
-  tCellQuantity(const tResolvedFields& aFields, float tCellRecord::*aQuantity)
-      : fFields(&aFields), fQuantity(aQuantity) {}
-  double operator()(std::int32_t i, std::int32_t j, std::int32_t k) const {
-    return fFields->record(i, j, k).*fQuantity;
-  }
-
- private:
-  const tResolvedFields* fFields;
-  float tCellRecord::*fQuantity;
-};
-
-// The emitter mask as a grid array: 1 in emitter cells, 0 elsewhere.
-class tEmitterMask {
- public:
-  explicit tEmitterMask(const tResolvedFields& aFields) : fFields(&aFields) {}
-  double operator()(std::int32_t i, std::int32_t j, std::int32_t k) const {
-    return fFields->isEmitter(i, j, k) ? 1.0 : 0.0;
-  }
-
- private:
-  const tResolvedFields* fFields;
-};
-
 }  // namespace drovelin

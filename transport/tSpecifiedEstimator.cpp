@@ -13,6 +13,23 @@ double squared(double aValue) {
   return aValue * aValue;
 }
 
+// Both ratios stay proportional to the arrivals, whatever the sign of the velocities. The model
+// time is the particle's as its move will end: the milliseconds counted back so far.
+tTouchdown arrivalOf(const tParticle& aParticle, std::int64_t aMillisecondsBack) {
+  const platform::TDateTime time =
+      aMillisecondsBack == 0
+          ? aParticle.fTimeUntilHit
+          : platform::incMilliSecond(aParticle.fTimeUntilHit, -aMillisecondsBack);
+  return {-1,
+          aParticle.fTargetPosGrid,
+          aParticle.fTargetPosMeter,
+          aParticle.fWEmitter,
+          aParticle.fTravelDistance,
+          time,
+          std::abs(aParticle.fWDetector / aParticle.fWEmitter),
+          1.0 / std::abs(aParticle.fWEmitter)};
+}
+
 tFieldSample widened(const tCellRecord& aCell) {
   return {aCell.u, aCell.v, aCell.w, aCell.e, aCell.eps, aCell.gx, aCell.gy, aCell.gz};
 }
@@ -20,6 +37,7 @@ tFieldSample widened(const tCellRecord& aCell) {
 }  // namespace
 
 tSpecifiedEstimator::tSpecifiedEstimator(const tStepParameters& aParameters,
+                                         const tEstimatorChoice& /*aChoice*/,
                                          const tResolvedFields& aFields,
                                          const tGridGeometry& aGeometry)
     : fParameters(aParameters),
@@ -81,10 +99,11 @@ tFieldSample tSpecifiedEstimator::stencilMean(const tPosGrid& aCell, const tPosM
 // the path length is that of the move as it ended. The total vertical velocity is recorded at the
 // detector once it is clearly non-zero; a particle in an emitter cell with such a velocity has
 // reached its target, one in an obstacle is lost, and any other moving particle counts its
-// sub-step back in model time.
+// sub-step back in model time. The arrival's sub-step is not counted back: the particle arrived
+// where it started it.
 void tSpecifiedEstimator::finishMove(tParticle& aParticle, const tPosMeter& aStart,
                                      const tFieldSample& aSample, std::int64_t& aMillisecondsBack,
-                                     tStepRecords&) const {
+                                     tStepRecords& aRecords) const {
   tPosMeter& position = aParticle.fPosMeter;
   if (position.z < 0.0) position.z = fParameters.minHeight;
   aParticle.fTravelDistance +=
@@ -103,6 +122,7 @@ void tSpecifiedEstimator::finishMove(tParticle& aParticle, const tPosMeter& aSta
     aParticle.fWEmitter = wTotal;
     aParticle.fTargetPosMeter = aParticle.fPosMeter;
     aParticle.fTargetPosGrid = cell;
+    aRecords.touchdowns.push_back(arrivalOf(aParticle, aMillisecondsBack));
     aParticle.fPosGrid = kStoppedInDomain;
     aParticle.fInModel = false;
     aParticle.fMetTarget = true;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "transport/tEstimator.h"
-
 namespace drovelin {
 
 // The constants of the Lagrangian stochastic step, with the values a run uses. The step is a
@@ -11,7 +9,8 @@ struct tStepParameters {
   double C0 = 3.0;
   // Roughness length of the logarithmic wind profile in the lower half of the lowest layer (m).
   double roughnessLength = 0.01;
-  // A regular sub-step is this fraction of the Lagrangian time scale.
+  // A regular sub-step is this fraction of the Lagrangian time scale (the specified estimator's;
+  // the reflecting one takes the fraction its run chooses).
   double timeStepFraction = 0.025;
   // The shortest regular sub-step (s); only a call's last sub-step may be shorter.
   double minimumSubStep = 0.0002;
@@ -33,10 +32,6 @@ struct tStepParameters {
   double regulariser = 1e-20;
   // Height (m) at which a particle that went below the ground is put back.
   double minHeight = 0.0001;
-
-  tEstimator estimator = tEstimator::Specified;
-  // Reflecting estimator only: a particle's longest trace (s).
-  double ageLimit = tEstimatorChoice{}.ageLimit;
 };
 
 }  // namespace drovelin

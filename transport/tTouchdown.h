@@ -9,8 +9,10 @@
 
 namespace drovelin {
 
-// A downward crossing of an emitting surface by a particle traced with the reflecting estimator:
-// what the footprint sums and the particle list need of it.
+// A particle's arrival at an emitting surface, the one event a footprint is made of: the
+// specified estimator's one arrival in an emitter cell, or each of the reflecting estimator's
+// downward crossings of an emitting floor or roof. The estimator that records it also weighs it,
+// so what it adds to the sums needs nothing else.
 struct tTouchdown {
   std::int64_t particle = -1;          // the particle's position in the list
   tPosGrid cell{};                     // the emitter cell above the surface
@@ -18,6 +20,8 @@ struct tTouchdown {
   double wTakeOff = 0.0;               // total vertical velocity before the reflection (m/s)
   double travelDistance = 0.0;         // path length up to the surface (m)
   platform::TDateTime timeUntilHit{};  // model time of the crossing
+  double fluxRatio = 0.0;              // what it adds to the flux sum, wDetector / |wTakeOff|
+  double inverseTakeOff = 0.0;         // what it adds to the concentration sum, 1 / |wTakeOff|
 };
 
 // What a step call leaves beside the particle: its touchdowns, in the order they happened, and

@@ -3,9 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -18,17 +16,16 @@ namespace {
 // Particles handed to a thread at a time: large enough to keep the scheduling cost out of sight,
 // small enough to balance particles that stop early.
 constexpr std::int64_t kParticlesPerChunk = 64;
-// Particles whose touchdowns are held at a time.
+// Particles whose touchdowns are held at a time: their memory stays small beside the
+// particles', and the threads wait for each other at a group's end only once per 256 chunks.
 constexpr std::int64_t kParticlesPerTouchdownGroup = 16384;
 
 }  // namespace
 
 tParticleManager::tParticleManager(const tDetector& aDetectorPos, const TZDXFile& aZDXFile,
-                                   std::string aOutputDir, double aMinHeight,
-                                   std::int64_t partCntPerInterval)
+                                   double aMinHeight, std::int64_t partCntPerInterval)
     : fCurrZDXFile(aZDXFile),
       fDetector(aDetectorPos),
-      fOutputDir(std::move(aOutputDir)),
       fMinHeight(aMinHeight),
       fPartToTrace(partCntPerInterval),
       fGeometry(aZDXFile),
@@ -54,7 +51,7 @@ void tParticleManager::loadResolvedFields() {
   tParticleStep::checkGridTraceable(fGeometry);
   fStep.reset();
   fFields = tResolvedFields::load(fCurrZDXFile, fGeometry);
-  fStep.emplace(stepParameters(), fFields, fGeometry);
+  fStep.emplace(stepParameters(), fEstimatorChoice, fFields, fGeometry);
 }
 
 const tParticleStep& tParticleManager::step() const {
@@ -68,11 +65,6 @@ tStepParameters tParticleManager::stepParameters() const {
   tStepParameters parameters;
   parameters.minimumSubStep = fdt_min_part;
   parameters.minHeight = fMinHeight;
-  parameters.estimator = fEstimatorChoice.estimator;
-  parameters.ageLimit = fEstimatorChoice.ageLimit;
-  if (fEstimatorChoice.estimator == tEstimator::Reflecting) {
-    parameters.timeStepFraction = fEstimatorChoice.subStepFraction;
-  }
   return parameters;
 }
 
@@ -90,15 +82,19 @@ void tParticleManager::setEstimator(const tEstimatorChoice& aChoice) {
 
 // Creating a particle costs as much as a few sub-steps, and a pass creates up to a million: the
 // pool shares the work, each particle written once into a list sized beforehand.
-void tParticleManager::releaseParticles(std::int64_t aCount, std::int64_t aLoopIdx) {
+void tParticleManager::releaseParticles(std::int64_t aCount, std::int64_t aLoopIdx,
+                                        std::optional<tPassShare> aShare) {
   if (aCount <= 0) return;
+  const tPassShare share = aShare.value_or(tPassShare{0, aCount});
   const auto first = static_cast<std::int64_t>(fParticleList.size());
-  const std::int64_t firstRelease = fTotalEmittedParticles;
+  const std::int64_t firstRelease = fTotalEmittedParticles + share.first;
+  fTotalEmittedParticles += aCount;
+  if (share.count <= 0) return;
   // Exactly the survivors and the new batch: growing by doubling would hold up to twice that.
-  fParticleList.reserve(static_cast<std::size_t>(first + aCount));
-  fParticleList.resize(static_cast<std::size_t>(first + aCount));
+  fParticleList.reserve(static_cast<std::size_t>(first + share.count));
+  fParticleList.resize(static_cast<std::size_t>(first + share.count));
 #pragma omp parallel for num_threads(effectiveThreadCount()) schedule(static)
-  for (std::int64_t n = 0; n < aCount; ++n) {
+  for (std::int64_t n = 0; n < share.count; ++n) {
     // Built where it is listed: a temporary copied in would write every particle twice.
     tParticle& particle =
         *std::construct_at(&fParticleList[static_cast<std::size_t>(first + n)], fDetector, false,
@@ -107,13 +103,13 @@ void tParticleManager::releaseParticles(std::int64_t aCount, std::int64_t aLoopI
     // A release point outside the domain leaves the particle listed but out of the model.
     if (particle.fPosGrid == kOutsideDomain) particle.fInModel = false;
   }
-  fTotalEmittedParticles += aCount;
 }
 
 // The pool takes the particles a chunk at a time; the chunk is also the unit in which a tracing
 // reports to its counter, so that the counts never cost an atomic operation per sub-step.
 std::int64_t tParticleManager::traceParticlesParallel(std::int64_t aFirstIdx, std::int64_t aEndIdx,
-                                                      double dt_3d, bool inBatch,
+                                                      double dt_3d,
+                                                      std::optional<std::int64_t> aBatchTag,
                                                       tTouchdownSink* aSink,
                                                       tTracingCounter* aCounter) {
   const tParticleStep& particleStep = step();
@@ -123,19 +119,16 @@ std::int64_t tParticleManager::traceParticlesParallel(std::int64_t aFirstIdx, st
                             std::to_string(aEndIdx) + " are not all in a list of " +
                             std::to_string(count));
   }
-  // Touchdowns are collected a group of particles at a time, which bounds the memory they take;
-  // without them one group serves, and no thread waits at the end of a group.
-  const std::int64_t group =
-      estimator() == tEstimator::Reflecting ? kParticlesPerTouchdownGroup : aEndIdx - aFirstIdx;
+  // Touchdowns are collected a group of particles at a time, which bounds the memory they take.
   const int threads = effectiveThreadCount();
   std::int64_t subSteps = 0;
-  for (std::int64_t groupFirst = aFirstIdx; groupFirst < aEndIdx; groupFirst += group) {
-    const std::int64_t groupEnd = std::min(aEndIdx, groupFirst + group);
+  for (std::int64_t groupFirst = aFirstIdx; groupFirst < aEndIdx;
+       groupFirst += kParticlesPerTouchdownGroup) {
+    const std::int64_t groupEnd = std::min(aEndIdx, groupFirst + kParticlesPerTouchdownGroup);
     const std::int64_t chunks =
         (groupEnd - groupFirst + kParticlesPerChunk - 1) / kParticlesPerChunk;
     std::vector<tStepRecords> records(static_cast<std::size_t>(threads));
-    std::int64_t arrivals = 0;
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) reduction(+ : subSteps, arrivals)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1) reduction(+ : subSteps)
     for (std::int64_t chunk = 0; chunk < chunks; ++chunk) {
       const std::int64_t first = groupFirst + chunk * kParticlesPerChunk;
       const std::int64_t end = std::min(first + kParticlesPerChunk, groupEnd);
@@ -143,11 +136,9 @@ std::int64_t tParticleManager::traceParticlesParallel(std::int64_t aFirstIdx, st
       tTracingCounts counts;
       for (std::int64_t n = first; n < end; ++n) {
         tParticle& particle = fParticleList[static_cast<std::size_t>(n)];
-        if (inBatch && particle.fLoopIdx != fBatchLoopIdx) continue;
+        if (aBatchTag && particle.fLoopIdx != *aBatchTag) continue;
         const std::size_t touchdownsBefore = own.touchdowns.size();
-        const bool arrivedBefore = particle.fMetTarget;
         counts.subSteps += particleStep.move(particle, dt_3d, own);
-        if (particle.fMetTarget && !arrivedBefore) ++arrivals;
         for (std::size_t t = touchdownsBefore; t < own.touchdowns.size(); ++t) {
           own.touchdowns[t].particle = n;
         }
@@ -157,7 +148,6 @@ std::int64_t tParticleManager::traceParticlesParallel(std::int64_t aFirstIdx, st
       subSteps += counts.subSteps;
       if (aCounter != nullptr) aCounter->add(counts);
     }
-    fTotalParticlesInTarget += arrivals;
     handOverTouchdowns(records, aSink);
   }
   return subSteps;
@@ -201,61 +191,12 @@ void tParticleManager::clearOutputArrays() {
   fFootprint.clear();
 }
 
-void tParticleManager::saveCurrentData() {
-  for (const tParticle& particle : fParticleList) {
-    if (particle.fMetTarget) fFootprint.addArrival(particle);
-  }
-}
-
 void tParticleManager::updateFootprints() {
   fFootprint.normalise(fTotalEmittedParticles);
   fFootprint.countPositions(fParticleList);
 }
 
-// --- The run loops and the outputs ------------------------------------------------------------
-
-void tParticleManager::detachLoops(const tRunLoops* aLoops) {
-  if (fLoops == aLoops) fLoops = nullptr;
-}
-
-tRunLoops& tParticleManager::attachedLoops() const {
-  if (fLoops == nullptr) {
-    throw std::logic_error("No run loop is attached to the particle manager");
-  }
-  return *fLoops;
-}
-
-std::int64_t tParticleManager::startCalculation_batch(std::int32_t outputInterval,
-                                                      std::int32_t duration, bool verboseLog) {
-  return attachedLoops().startCalculation_batch(outputInterval, duration, verboseLog);
-}
-
-std::int64_t tParticleManager::startCalculation(std::int32_t outputInterval, std::int32_t duration,
-                                                bool verboseLog) {
-  return attachedLoops().startCalculation(outputInterval, duration, verboseLog);
-}
-
-void tParticleManager::writeOutput(const std::string& aFileName) {
-  attachedLoops().writeOutput(aFileName);
-}
-
-// --- Operations a run does not call ----------------------------------------------------------
-
-void tParticleManager::moveParticlesParallel(std::int64_t aParticleIdx, double dt_3d,
-                                             bool inBatch) {
-  const tParticleStep& particleStep = step();
-  if (estimator() == tEstimator::Reflecting) {
-    throw std::logic_error("Particles traced with the reflecting estimator move together");
-  }
-  tParticle& particle = fParticleList.at(static_cast<std::size_t>(aParticleIdx));
-  if (inBatch && particle.fLoopIdx != fBatchLoopIdx) return;
-  const bool arrivedBefore = particle.fMetTarget;
-  tStepRecords unused;
-  particleStep.move(particle, dt_3d, unused);
-  if (particle.fMetTarget && !arrivedBefore) {
-    std::atomic_ref<std::int64_t>(fTotalParticlesInTarget).fetch_add(1, std::memory_order_relaxed);
-  }
-}
+// --- The documented queries no run calls ------------------------------------------------------
 
 std::uint8_t tParticleManager::CheckEmitter(const tParticle& aParticle) const {
   const tPosGrid& cell = aParticle.fPosGrid;

@@ -16,8 +16,8 @@
 #include "app/GuiTestSupport.h"
 #include "app/tColourScale.h"
 #include "app/u_tGraph.h"
+#include "output/u_tTraOutFile.h"
 #include "support/ScratchDir.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin::test {
 namespace {

@@ -29,10 +29,10 @@
 #include "app/u_tGraph.h"
 #include "app/u_tMainFrm.h"
 #include "modeldata/TZDTFile.h"
+#include "output/u_tTraOutFile.h"
 #include "project/u_tTRAFile.h"
 #include "run/tSimulationRun.h"
 #include "support/ScratchDir.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin::test {
 namespace {

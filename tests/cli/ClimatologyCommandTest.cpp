@@ -9,8 +9,8 @@
 
 #include "cli/CliProcess.h"
 #include "cli/SmallFlatProject.h"
+#include "output/u_tTraOutFile.h"
 #include "support/ScratchDir.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
 namespace {

@@ -13,9 +13,9 @@
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
 #include "output/RunLog.h"
+#include "output/u_tTraOutFile.h"
 #include "support/FootprintVariables.h"
 #include "support/ScratchDir.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cli/CliProcess.h"
+#include "output/u_tTraOutFile.h"
 #include "project/u_tTRAFile.h"
 #include "support/ScratchDir.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
 namespace {

@@ -20,9 +20,9 @@
 #include "cli/CliProcess.h"
 #include "cli/SmallFlatProject.h"
 #include "modeldata/u_ZDXFile.h"
+#include "output/u_tTraOutFile.h"
 #include "project/u_tTRAFile.h"
 #include "support/ScratchDir.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
 namespace {

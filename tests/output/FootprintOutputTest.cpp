@@ -9,6 +9,7 @@
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
 #include "output/tFootprintOutput.h"
+#include "output/u_tTraOutFile.h"
 #include "platform/DateTime.h"
 #include "platform/IoError.h"
 #include "support/FootprintVariables.h"
@@ -16,7 +17,6 @@
 #include "support/TestFormatSettings.h"
 #include "transport/TransportFixture.h"
 #include "transport/tFootprintSums.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
 namespace {
@@ -91,10 +91,15 @@ class FootprintRun {
     fParticles.emplace_back(aCell.i, aCell.j, aCell.k, true, fHeader, test::kReleaseTime,
                             tRandomStream(1, 2));
   }
-  // The sums of the arrivals so far, as the run accumulates them after a pass.
+  // The sums of the arrivals so far, each weighed as the specified estimator weighs it.
   void saveCurrentData() {
     for (const tParticle& particle : fParticles) {
-      if (particle.fMetTarget) fSums.addArrival(particle);
+      if (!particle.fMetTarget) continue;
+      tTouchdown arrival;
+      arrival.cell = particle.fTargetPosGrid;
+      arrival.fluxRatio = std::abs(particle.fWDetector / particle.fWEmitter);
+      arrival.inverseTakeOff = 1.0 / std::abs(particle.fWEmitter);
+      fSums.add(arrival);
     }
   }
 

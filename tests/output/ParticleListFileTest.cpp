@@ -112,7 +112,23 @@ std::string recordOf(std::int64_t aParticleNr, const tParticle& aParticle) {
   return record;
 }
 
-TEST(ParticleListFile, EachCallAddsAHeaderLineAndTheArrivalsNumberedByListPosition) {
+// One pass of a run into the list: a touchdown per arrived particle, where it arrived, as the
+// tracing hands them over. Returns the records written.
+std::int64_t appendPass(const tParticleListFile& aList, const tParticleList& aParticles,
+                        int aThreads = 0) {
+  std::vector<tTouchdown> touchdowns;
+  for (std::size_t n = 0; n < aParticles.size(); ++n) {
+    const tParticle& p = aParticles[n];
+    if (!p.fMetTarget) continue;
+    touchdowns.push_back({static_cast<std::int64_t>(n), p.fTargetPosGrid, p.fTargetPosMeter,
+                          p.fWEmitter, p.fTravelDistance, p.fTimeUntilHit});
+  }
+  tParticleListFile::tOpenList list(aList);
+  list.addTouchdowns(touchdowns, aParticles, aThreads);
+  return list.commit();
+}
+
+TEST(ParticleListFile, EachPassAddsAHeaderLineAndItsTouchdownsNumberedByListPosition) {
   ScratchDir dir;
   const tParticleListFile list(dir.root() / "ParticleList_x.csv");
   tParticle travelling = arrivedParticle(5.0, 0.5);
@@ -121,9 +137,9 @@ TEST(ParticleListFile, EachCallAddsAHeaderLineAndTheArrivalsNumberedByListPositi
   const tParticle first = arrivedParticle(5.0, 0.5);
   const tParticle second = arrivedParticle(3.0, -0.25);
 
-  EXPECT_EQ(list.append({travelling, first, travelling, second}), 2);
-  EXPECT_EQ(list.append({travelling}), 0);
-  EXPECT_EQ(list.append({second}), 1);
+  EXPECT_EQ(appendPass(list, {travelling, first, travelling, second}), 2);
+  EXPECT_EQ(appendPass(list, {travelling}), 0);
+  EXPECT_EQ(appendPass(list, {second}), 1);
 
   EXPECT_EQ(readBytes(list.path()), kHeader + "\r\n" + recordOf(1, first) + recordOf(3, second) +
                                         kHeader + "\r\n" + kHeader + "\r\n" + recordOf(0, second));
@@ -148,7 +164,7 @@ TEST(ParticleListFile, LongListsArriveWholeAndInOrderOnAnyNumberOfThreads) {
   }
   for (const int threads : {1, 2}) {
     const tParticleListFile list(dir.root() / ("ParticleList_" + std::to_string(threads) + ".csv"));
-    EXPECT_EQ(list.append(particles, threads), arrivals);
+    EXPECT_EQ(appendPass(list, particles, threads), arrivals);
     EXPECT_TRUE(readBytes(list.path()) == expected) << threads << " threads";
   }
 }
@@ -178,7 +194,7 @@ TEST(ParticleListFile, AppendingCutsOffATornLastRecordFirst) {
   const std::string tornRecord = recordOf(1, particle).substr(0, 60);
   std::ofstream(list.path(), std::ios::binary) << firstPass << tornRecord;
 
-  EXPECT_EQ(list.append(tParticleList{particle}), 1);
+  EXPECT_EQ(appendPass(list, tParticleList{particle}), 1);
   EXPECT_EQ(readBytes(list.path()), firstPass + kHeader + "\r\n" + recordOf(0, particle));
 }
 
@@ -187,12 +203,12 @@ TEST(ParticleListFile, AFailedAppendLeavesWholeRecordsAndNamesTheFile) {
   ScratchDir dir;
   const tParticleListFile list(dir.file("ParticleList_x.csv"));
   const tParticleList particles(20000, arrivedParticle(5.0, 0.5));
-  list.append(tParticleList{particles.front()});
+  appendPass(list, tParticleList{particles.front()});
   const auto firstPassSize = std::filesystem::file_size(list.path());
   std::string problem;
   try {
     const FileSizeLimit limit(firstPassSize + 1000000 + 77);
-    list.append(particles, 2);
+    appendPass(list, particles, 2);
     FAIL() << "no error";
   } catch (const platform::IoError& error) {
     EXPECT_EQ(error.path(), list.path());
@@ -209,7 +225,7 @@ TEST(ParticleListFile, AFileThatCannotBeWrittenGivesAnErrorNamingIt) {
   ScratchDir dir;
   const std::filesystem::path path = dir.root() / "missing" / "ParticleList_x.csv";
   try {
-    tParticleListFile(path).append({arrivedParticle(5.0, 0.5)});
+    appendPass(tParticleListFile(path), {arrivedParticle(5.0, 0.5)});
     FAIL() << "no error";
   } catch (const platform::IoError& error) {
     EXPECT_EQ(error.path(), path);

@@ -19,13 +19,13 @@
 #include "modeldata/DemoModelGenerator.h"
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
+#include "output/u_tTraOutFile.h"
 #include "platform/DateTime.h"
 #include "run/tRunStartTime.h"
 #include "run/tSimulationLoop.h"
 #include "support/ScratchDir.h"
 #include "support/TestFormatSettings.h"
 #include "transport/u_tParticleManager.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
 namespace {
@@ -66,13 +66,12 @@ std::string footprintOfRun(const fs::path& aFolder) {
   const fs::path outputs = aFolder / "trajectory";
   fs::create_directories(outputs);
   // A sensor 4 to 6 m above the street between the first two blocks.
-  tParticleManager manager({20.0, 24.0, 16.0, 24.0, 4.0, 6.0}, header, outputs.string(), 0.0001,
-                           10000);
+  tParticleManager manager({20.0, 24.0, 16.0, 24.0, 4.0, 6.0}, header, 0.0001, 10000);
   manager.setRandomSeed(20260101);
   manager.setThreadCount(2);
-  tSimulationLoop loop(manager);
+  tSimulationLoop loop(manager, outputs);
   setRunStartTime(platform::now());
-  const std::int64_t arrivals = manager.startCalculation_batch(60, 120, true);
+  const std::int64_t arrivals = loop.startCalculation_batch(60, 120, true);
 
   std::string text = fmt::format("arrivals {}\n", arrivals);
   tTraOutFile last;

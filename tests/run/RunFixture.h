@@ -61,10 +61,9 @@ class RunModel {
     std::filesystem::create_directories(fDir.root() / "atm");
     writeValuesFile(fHeader, fDir.root() / "atm" / "model.ZDT", aCells);
     std::filesystem::create_directories(fOutputDir);
-    fManager = std::make_unique<tParticleManager>(aDetector, fHeader, fOutputDir.string(), 0.0001,
-                                                  aParticles);
+    fManager = std::make_unique<tParticleManager>(aDetector, fHeader, 0.0001, aParticles);
     fManager->setRandomSeed(20180621);
-    fLoop = std::make_unique<tSimulationLoop>(*fManager, &channel);
+    fLoop = std::make_unique<tSimulationLoop>(*fManager, fOutputDir, &channel);
   }
 
   tParticleManager& manager() { return *fManager; }

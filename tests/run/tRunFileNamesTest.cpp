@@ -55,7 +55,7 @@ TEST_P(FileNames, ForeseenBeforeTheRunAreThoseItWrites) {
   test::RunModel model = threeIntervalModel();
   const Names foreseen = namesForeseen(model.header(), 600, 1800);
   tRunMonitor monitor;
-  tSimulationLoop loop(model.manager(), &model.channel, nullptr, &monitor);
+  tSimulationLoop loop(model.manager(), model.outputDir(), &model.channel, nullptr, &monitor);
   loop.startCalculation_batch(600, 1800, true);
 
   EXPECT_EQ(foreseen, model.outputFiles());

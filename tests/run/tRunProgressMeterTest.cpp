@@ -125,7 +125,7 @@ EstimateRecord estimatesOfARealRun() {
   test::RunModel model(test::uniformHeader(12, 12, 8), test::windOverEmittingGround,
                        tDetector{14.0, 18.0, 10.0, 14.0, 1.0, 3.0}, 300000);
   tRunMonitor monitor{tRunProgressMeter(processCpuTime), {}};
-  tSimulationLoop loop(model.manager(), &model.channel, nullptr, &monitor);
+  tSimulationLoop loop(model.manager(), model.outputDir(), &model.channel, nullptr, &monitor);
   loop.setBatchSize(75000);
   model.manager().setThreadCount(1);
 

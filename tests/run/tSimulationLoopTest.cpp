@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "output/tParticleListFile.h"
+#include "output/u_tTraOutFile.h"
 #include "platform/DateTime.h"
 #include "platform/IoError.h"
 #include "platform/Numbers.h"
 #include "run/RunFixture.h"
 #include "run/tRunStartTime.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
 namespace {
@@ -398,14 +398,11 @@ class RejectedRuns : public testing::TestWithParam<RejectedCase> {};
 
 TEST_P(RejectedRuns, AreRefusedBeforeAnythingIsWritten) {
   const RejectedCase& c = GetParam();
-  using Loop = std::int64_t (tSimulationLoop::*)(std::int32_t, std::int32_t, bool);
-  for (const Loop loop :
-       {&tSimulationLoop::startCalculation_batch, &tSimulationLoop::startCalculation}) {
-    RunModel model = risingModel(5);
-    EXPECT_THROW((model.loop().*loop)(c.outputInterval, c.duration, true), std::invalid_argument);
-    EXPECT_TRUE(model.outputFiles().empty());
-    EXPECT_TRUE(model.channel.lines.empty());
-  }
+  RunModel model = risingModel(5);
+  EXPECT_THROW(model.loop().startCalculation_batch(c.outputInterval, c.duration, true),
+               std::invalid_argument);
+  EXPECT_TRUE(model.outputFiles().empty());
+  EXPECT_TRUE(model.channel.lines.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, RejectedRuns, testing::ValuesIn(kRejectedCases),
@@ -473,15 +470,13 @@ TEST(BatchedRun, AnOutputThatCannotBeWrittenEndsTheRunNamingTheFile) {
 
 struct HeaderTimeCase {
   const char* name;
-  bool batched;
   const char* simdate;
 };
 
-// Each loop reads the header's date in its own order.
+// The header's date is read day first.
 const HeaderTimeCase kUnreadableHeaderTimes[] = {
-    {"BatchedLoopReadsDayFirst", true, "2018-06-21"},
-    {"UnbatchedLoopReadsYearFirst", false, "21.06.2018"},
-    {"NoSuchDay", true, "31.06.2018"},
+    {"YearFirst", "2018-06-21"},
+    {"NoSuchDay", "31.06.2018"},
 };
 
 class UnreadableHeaderTimes : public testing::TestWithParam<HeaderTimeCase> {};
@@ -491,11 +486,7 @@ TEST_P(UnreadableHeaderTimes, EndTheRunBeforeAnythingIsWritten) {
   RunModel model = risingModel(5);
   model.header().simdate = c.simdate;
   try {
-    if (c.batched) {
-      model.loop().startCalculation_batch(600, 600, true);
-    } else {
-      model.loop().startCalculation(600, 600, true);
-    }
+    model.loop().startCalculation_batch(600, 600, true);
     FAIL() << "no error";
   } catch (const std::invalid_argument& error) {
     EXPECT_EQ(std::string(error.what()),
@@ -506,48 +497,6 @@ TEST_P(UnreadableHeaderTimes, EndTheRunBeforeAnythingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Dates, UnreadableHeaderTimes, testing::ValuesIn(kUnreadableHeaderTimes),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(UnbatchedRun, KeepsEveryParticleAndListsEachArrivalAgainInLaterIntervals) {
-  test::FormatSettingsGuard settings(platform::FormatSettings{});
-  RunModel model = mixedModel(60);
-  model.header().simdate = "2018-06-21";
-  tParticleManager& manager = model.manager();
-  const std::int64_t arrivals = model.loop().startCalculation(10, 20, true);
-  ASSERT_GT(arrivals, 0);
-  EXPECT_EQ(manager.fParticleList.size(), 60u);
-  EXPECT_EQ(manager.fTotalEmittedParticles, 60);
-
-  const Lines log = model.lines("logFile.log");
-  ASSERT_EQ(log.size(), 2u + 6u);
-  EXPECT_EQ(log[0], "2018-06-21;5:59:50 AM;60");  // no header lines in this loop
-  EXPECT_EQ(log[1], "2018-06-21;5:59:40 AM;60");
-
-  const Lines first = model.lines("ParticleList_2018-06-21 06.00.00_canyon.csv");
-  const Lines second = model.lines("ParticleList_2018-06-21 5.59.50 AM_canyon.csv");
-  ASSERT_GT(first.size(), 1u);
-  for (std::size_t n = 1; n < first.size(); ++n) {
-    EXPECT_NE(std::find(second.begin(), second.end(), first[n]), second.end()) << first[n];
-  }
-  EXPECT_EQ(static_cast<std::int64_t>(second.size()) - 1, arrivals);
-  // Nothing is written after the last interval.
-  EXPECT_EQ(model.channel.lines.back(), "Writing log: 2018-06-21 5:59:40 AM");
-}
-
-// Callers start a run on the manager, as they always have; the loop object above it does the
-// work while it lives, and a manager without one says so instead of doing nothing.
-TEST(RunLoop, TheManagerStartsTheLoopAttachedToIt) {
-  RunModel model = risingModel(10);
-  EXPECT_EQ(model.manager().startCalculation_batch(600, 600, true), 10);
-  EXPECT_GT(model.loop().runStatistics().subSteps, 0);
-  EXPECT_EQ(filesStartingWith(model, "ParticleList_").size(), 1u);
-
-  const TZDXFile header = test::uniformHeader(8, 8, 6);
-  tParticleManager manager(kMiddleBox, header, model.outputDir().string(), 0.0001, 10);
-  { tSimulationLoop ended(manager); }
-  EXPECT_THROW(manager.startCalculation_batch(600, 600, true), std::logic_error);
-  EXPECT_THROW(manager.startCalculation(600, 600, true), std::logic_error);
-  EXPECT_THROW(manager.writeOutput("never"), std::logic_error);
-}
 
 // Turbulence values no time scale can come from are raised to floors as the fields load; the
 // run goes on and says so in its messages and its log, before the first interval.

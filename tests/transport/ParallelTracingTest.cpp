@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "transport/TransportFixture.h"
@@ -43,7 +44,7 @@ TEST(ParallelTracing, OneAndTwoThreadsGiveIdenticalEndStatesWithAFixedSeed) {
     manager.setThreadCount(aThreads);
     std::int64_t subSteps = 0;
     for (int interval = 0; interval < 2; ++interval) {
-      subSteps += manager.traceParticlesParallel(0, 600, 2.0, false);
+      subSteps += manager.traceParticlesParallel(0, 600, 2.0, std::nullopt);
     }
     return Run{manager.fParticleList, manager.fTotalParticlesInTarget, subSteps};
   };
@@ -88,37 +89,38 @@ TEST(ParallelTracing, TheCounterSeesEveryParticleSurvivorAndSubStep) {
   EXPECT_LT(counts.survivors, 800);
 }
 
-TEST(ParallelTracing, NoArrivalIsLostUnderTwoThreads) {
-  struct Case {
-    const char* name;
-    void (*trace)(tParticleManager&, int aParticles);
-  };
-  const Case cases[] = {
-      {"one parallel trace",
-       [](tParticleManager& m, int aParticles) {
-         m.traceParticlesParallel(0, aParticles, 0.05, false);
-       }},
-      {"one step call per particle on the pool",
-       [](tParticleManager& m, int aParticles) {
-#pragma omp parallel for num_threads(2)
-         for (int n = 0; n < aParticles; ++n) m.moveParticlesParallel(n, 0.05, false);
-       }},
-  };
-  for (const Case& c : cases) {
-    // Rising air over emitting cells everywhere: every particle arrives in its first sub-step.
-    LoadedModel model(
-        test::uniformHeader(8, 8, 6),
-        [](int, int, int) { return CellValues{11.0, 0.0, 0.0, 0.5, 0.09, 0.09}; },
-        tDetector{2.5, 13.5, 2.5, 13.5, 2.0, 9.5});
-    constexpr int kParticles = 20000;
-    releaseInBox(model, kParticles);
-    tParticleManager& manager = model.manager();
-    manager.setThreadCount(2);
-    c.trace(manager, kParticles);
-    EXPECT_EQ(manager.fTotalParticlesInTarget, kParticles) << c.name;
-    EXPECT_TRUE(std::all_of(manager.fParticleList.begin(), manager.fParticleList.end(),
-                            [](const tParticle& p) { return p.fMetTarget; }))
-        << c.name;
+// Keeps the touchdowns handed over, in the order they came.
+class TouchdownLog final : public tTouchdownSink {
+ public:
+  void touchdowns(std::span<const tTouchdown> aTouchdowns) override {
+    fTouchdowns.insert(fTouchdowns.end(), aTouchdowns.begin(), aTouchdowns.end());
+  }
+  std::vector<tTouchdown> fTouchdowns;
+};
+
+TEST(ParallelTracing, EveryArrivalIsHandedOverOnceInListOrderUnderTwoThreads) {
+  // Rising air over emitting cells everywhere: every particle arrives in its first sub-step.
+  LoadedModel model(
+      test::uniformHeader(8, 8, 6),
+      [](int, int, int) { return CellValues{11.0, 0.0, 0.0, 0.5, 0.09, 0.09}; },
+      tDetector{2.5, 13.5, 2.5, 13.5, 2.0, 9.5});
+  // More particles than a group holds, so that several groups hand theirs over.
+  constexpr int kParticles = 40000;
+  releaseInBox(model, kParticles);
+  tParticleManager& manager = model.manager();
+  manager.setThreadCount(2);
+  TouchdownLog log;
+  manager.traceParticlesParallel(0, kParticles, 0.05, std::nullopt, &log);
+  EXPECT_EQ(manager.fTotalParticlesInTarget, kParticles);
+  ASSERT_EQ(log.fTouchdowns.size(), static_cast<std::size_t>(kParticles));
+  for (std::int64_t n = 0; n < kParticles; ++n) {
+    const tTouchdown& touchdown = log.fTouchdowns[static_cast<std::size_t>(n)];
+    const tParticle& particle = manager.fParticleList[static_cast<std::size_t>(n)];
+    ASSERT_EQ(touchdown.particle, n);
+    EXPECT_TRUE(particle.fMetTarget);
+    EXPECT_EQ(touchdown.cell, particle.fTargetPosGrid);
+    EXPECT_EQ(touchdown.wTakeOff, particle.fWEmitter);
+    EXPECT_EQ(touchdown.fluxRatio, std::abs(particle.fWDetector / particle.fWEmitter));
   }
 }
 

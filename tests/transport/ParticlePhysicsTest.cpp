@@ -25,7 +25,7 @@ TEST(ParticlePhysics, SpreadInHomogeneousTurbulenceFollowsTheDiffusionLimit) {
   test::LoadedModel model(test::uniformHeader(12, 12, 12, 3.0f), homogeneous);
   tParticleManager& manager = model.manager();
   for (int n = 0; n < kParticles; ++n) model.release({18.0, 18.0, 18.0});
-  manager.traceParticlesParallel(0, kParticles, kTime, false);
+  manager.traceParticlesParallel(0, kParticles, kTime, std::nullopt);
 
   double sumX = 0.0, sumY = 0.0, squaresX = 0.0, squaresY = 0.0;
   for (const tParticle& p : manager.fParticleList) {

@@ -95,8 +95,7 @@ class LoadedModel {
   LoadedModel(TZDXFile aHeader, const CellFunction& aCells, const tDetector& aDetector = {})
       : fHeader(std::move(aHeader)) {
     writeValuesFile(fHeader, fDir.root() / "model.ZDT", aCells);
-    fManager =
-        std::make_unique<tParticleManager>(aDetector, fHeader, fDir.root().string(), 0.0001, 1000);
+    fManager = std::make_unique<tParticleManager>(aDetector, fHeader, 0.0001, 1000);
     fManager->setRandomSeed(20180621);
     fManager->loadResolvedFields();
   }
@@ -116,9 +115,11 @@ class LoadedModel {
   tParticle& particle(std::int64_t aIndex) {
     return fManager->fParticleList[static_cast<std::size_t>(aIndex)];
   }
-  // Moves one particle through dt_3d seconds and returns the sub-steps it took.
-  std::int64_t trace(std::int64_t aIndex, double dt_3d) {
-    return fManager->traceParticlesParallel(aIndex, aIndex + 1, dt_3d, false);
+  // Moves one particle through dt_3d seconds and returns the sub-steps it took; with aBatchTag
+  // only if it carries that tag.
+  std::int64_t trace(std::int64_t aIndex, double dt_3d,
+                     std::optional<std::int64_t> aBatchTag = std::nullopt) {
+    return fManager->traceParticlesParallel(aIndex, aIndex + 1, dt_3d, aBatchTag);
   }
 
  private:

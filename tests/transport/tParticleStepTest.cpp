@@ -66,14 +66,13 @@ TEST(tParticleStep, BatchTagAndFinishedParticles) {
   };
   for (const Case& c : cases) {
     LoadedModel model(smallGrid(), uniformWind(1.0, 0.0, 0.0));
-    model.manager().fBatchLoopIdx = 2;
     const std::int64_t index = model.release({7.0, 7.0, 5.0});
     tParticle& particle = model.particle(index);
     particle.fLoopIdx = c.particleTag;
     particle.fdt_sum = 7.0;
     c.finish(particle);
     const tParticle before = particle;
-    model.manager().moveParticlesParallel(index, 0.05, c.inBatch);
+    model.trace(index, 0.05, c.inBatch ? std::optional<std::int64_t>(2) : std::nullopt);
     EXPECT_EQ(particle.fAge >= 0.0, c.moves) << c.name;
     if (!c.moves) {
       tParticle expected = before;
@@ -136,8 +135,6 @@ TEST(tParticleStep, FirstSubStepDrawsAStartVelocityWithoutLangevinUpdate) {
     EXPECT_GT(deviate, -5.0f);
     EXPECT_LT(deviate, 5.0f);
   }
-  EXPECT_EQ(p.fRG_u_old, p.fRG_u);
-  EXPECT_EQ(p.fRG_w_old, p.fRG_w);
   EXPECT_EQ(p.fAge, 0.005);
   EXPECT_EQ(p.fAge_m, 0.0);
   EXPECT_EQ(p.fe_m, sample.e);
@@ -452,8 +449,7 @@ TEST(tParticleStep, ObstaclesStopParticlesWithoutATarget) {
 TEST(tParticleStep, AnIndexOutsideTheListIsRejected) {
   LoadedModel model(smallGrid(), test::calmTurbulence);
   model.release({7.0, 7.0, 5.0});
-  EXPECT_THROW(model.manager().moveParticlesParallel(1, 0.01, false), std::out_of_range);
-  EXPECT_THROW(model.manager().traceParticlesParallel(0, 2, 0.01, false), std::out_of_range);
+  EXPECT_THROW(model.manager().traceParticlesParallel(0, 2, 0.01, std::nullopt), std::out_of_range);
 }
 
 TEST(tParticleStep, GridsTheStepCannotTraceAreRejectedWithTheReason) {

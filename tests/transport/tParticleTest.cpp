@@ -66,9 +66,6 @@ TEST(tParticle, BoxMidPointIsTheExactCentreAndTheStartIsRecorded) {
   EXPECT_EQ(particle.fTravelDistance, 0.0);
   EXPECT_FALSE(particle.fInObstacle);
   EXPECT_EQ(particle.fAge_m, 0.0);
-  EXPECT_EQ(particle.fRG_u_old, 0.0);
-  EXPECT_EQ(particle.fRG_v_old, 0.0);
-  EXPECT_EQ(particle.fRG_w_old, 0.0);
   EXPECT_EQ(particle.fdt, -1.0);
   EXPECT_EQ(particle.fTargetPosGrid, kStoppedInDomain);
 }

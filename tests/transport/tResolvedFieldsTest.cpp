@@ -281,7 +281,7 @@ TEST(tResolvedFields, AMissingOrShortValuesFileRaisesAnInputError) {
 TEST(tResolvedFields, TheManagerRejectsAnUntraceableGridBeforeReadingTheFile) {
   TZDXFile header = test::uniformHeader(3, 3, 3);
   header.DataFilename = "/nonexistent/model.ZDT";
-  tParticleManager manager({}, header, "", 0.0001, 1);
+  tParticleManager manager({}, header, 0.0001, 1);
   EXPECT_THROW(manager.loadResolvedFields(), std::invalid_argument);
 }
 

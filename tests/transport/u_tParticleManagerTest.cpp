@@ -16,7 +16,7 @@ using test::kReleaseTime;
 TEST(tParticleManager, ConstructionZeroesTheFootprintArraysAndLeavesTheListEmpty) {
   const TZDXFile header = test::uniformHeader(5, 4, 6);
   const tDetector box{1.0, 2.0, 1.0, 2.0, 0.5, 1.5};
-  const tParticleManager manager(box, header, "out", 0.0001, 2000000);
+  const tParticleManager manager(box, header, 0.0001, 2000000);
   const tFootprintSums& f = manager.footprint();
   for (const t3DArrayDouble* footprint :
        {&f.CurrPosIJK, &f.SourceStrengthIJ, &f.SourceStrengthIJK, &f.ratioDetEmitterIJ,
@@ -28,20 +28,18 @@ TEST(tParticleManager, ConstructionZeroesTheFootprintArraysAndLeavesTheListEmpty
     EXPECT_EQ(*footprint, t3DArrayDouble(5, 4, 6));
   }
   EXPECT_TRUE(manager.fParticleList.empty());
-  EXPECT_EQ(manager.fBatchLoopIdx, -1);
   EXPECT_EQ(manager.fTotalParticlesInTarget, 0);
   EXPECT_EQ(manager.fTotalEmittedParticles, 0);
   EXPECT_EQ(manager.fPartToTrace, 2000000);
   EXPECT_EQ(manager.fdt_min_part, 0.0002);
   EXPECT_EQ(manager.fMinHeight, 0.0001);
-  EXPECT_EQ(manager.fOutputDir, "out");
   EXPECT_EQ(manager.fDetector.zMax, 1.5);
   EXPECT_EQ(&manager.fCurrZDXFile, &header);
 }
 
 TEST(tParticleManager, CountsOnlyParticlesStillInTheModel) {
   const TZDXFile header = test::uniformHeader(4, 4, 4);
-  tParticleManager manager({}, header, "", 0.0001, 1);
+  tParticleManager manager({}, header, 0.0001, 1);
   EXPECT_EQ(manager.getNumberOfParticlesInModel(), 0);
   for (int n = 0; n < 4; ++n) {
     manager.fParticleList.emplace_back(1, 1, 1, true, header, kReleaseTime,
@@ -77,25 +75,24 @@ TEST(tParticleManager, TimeStepBoundTakesTheQuickestCrossing) {
   };
   const TZDXFile header = test::uniformHeader(4, 4, 4);
   for (const Case& c : cases) {
-    const tParticleManager manager(c.box, header, "", 0.0001, 1);
+    const tParticleManager manager(c.box, header, 0.0001, 1);
     EXPECT_DOUBLE_EQ(manager.calc_dt_3d(c.u, c.v, c.w, header), c.expected) << c.name;
   }
 }
 
 TEST(tParticleManager, ParticlesCannotMoveBeforeTheFieldsAreLoaded) {
   const TZDXFile header = test::uniformHeader(4, 4, 4);
-  tParticleManager manager({}, header, "", 0.0001, 1);
+  tParticleManager manager({}, header, 0.0001, 1);
   manager.fParticleList.emplace_back(1, 1, 1, true, header, kReleaseTime,
                                      manager.particleRandomStream(0));
   const tParticle before = manager.fParticleList[0];
-  EXPECT_THROW(manager.traceParticlesParallel(0, 1, 1.0, false), std::logic_error);
-  EXPECT_THROW(manager.moveParticlesParallel(0, 1.0, false), std::logic_error);
+  EXPECT_THROW(manager.traceParticlesParallel(0, 1, 1.0, std::nullopt), std::logic_error);
   EXPECT_EQ(manager.fParticleList[0], before);
 }
 
 TEST(tParticleManager, ThreadCountMustNotBeNegative) {
   const TZDXFile header = test::uniformHeader(4, 4, 4);
-  tParticleManager manager({}, header, "", 0.0001, 1);
+  tParticleManager manager({}, header, 0.0001, 1);
   manager.setThreadCount(2);
   EXPECT_EQ(manager.threadCount(), 2);
   EXPECT_THROW(manager.setThreadCount(-1), std::invalid_argument);
@@ -103,8 +100,8 @@ TEST(tParticleManager, ThreadCountMustNotBeNegative) {
 
 TEST(tParticleManager, ParticleStreamsFollowTheSeed) {
   const TZDXFile header = test::uniformHeader(4, 4, 4);
-  tParticleManager first({}, header, "", 0.0001, 1);
-  tParticleManager second({}, header, "", 0.0001, 1);
+  tParticleManager first({}, header, 0.0001, 1);
+  tParticleManager second({}, header, 0.0001, 1);
   first.setRandomSeed(11);
   second.setRandomSeed(11);
   EXPECT_EQ(first.particleRandomStream(5), second.particleRandomStream(5));

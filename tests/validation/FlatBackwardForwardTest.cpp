@@ -77,7 +77,6 @@ tFootprintSums backwardFootprints(double aHeight, tEstimator aEstimator = tEstim
                                         kSensorY + 1.0, aHeight - 0.1, aHeight + 0.1},
                               estimator);
   model.releaseAndTrace(kBackwardParticles, kSeconds);
-  if (aEstimator == tEstimator::Specified) model.addArrivals();
   tFootprintSums sums = model.sums();
   sums.normalise(kBackwardParticles);
   return sums;

@@ -11,7 +11,7 @@ ForwardSimulation::ForwardSimulation(const tParticleManager& aManager)
     : fStep(aManager.step()),
       fGeometry(aManager.geometry()),
       fParameters(aManager.step().parameters()),
-      fSurfaces(fParameters, aManager.fields(), aManager.geometry()) {}
+      fSurfaces(fParameters, aManager.estimatorChoice(), aManager.fields(), aManager.geometry()) {}
 
 std::vector<std::int64_t> ForwardSimulation::netCrossings(std::int64_t aCount,
                                                           const Source& aSource,

@@ -24,15 +24,15 @@ inline TZDXFile headerWith(std::vector<float> aDx, std::vector<float> aDy, std::
 }
 
 // A model written to a scratch folder and a manager traced with the given estimator, whose
-// touchdowns (or arrivals) it adds to footprint sums as a run does.
+// touchdowns it adds to footprint sums as a run does.
 class ReflectingModel final : public tTouchdownSink {
  public:
   ReflectingModel(TZDXFile aHeader, const CellFunction& aCells, const tDetector& aDetector,
                   const tEstimatorChoice& aEstimator = {})
       : fHeader(std::move(aHeader)) {
     writeValuesFile(fHeader, fDir.file("model.ZDT"), aCells);
-    fManager = std::make_unique<tParticleManager>(aDetector, fHeader, fDir.root().string(),
-                                                  tStepParameters{}.minHeight, 0);
+    fManager =
+        std::make_unique<tParticleManager>(aDetector, fHeader, tStepParameters{}.minHeight, 0);
     fManager->setRandomSeed(20261213);
     fManager->setEstimator(aEstimator);
 
@@ -48,23 +48,11 @@ class ReflectingModel final : public tTouchdownSink {
   std::int64_t releaseAndTrace(std::int64_t aCount, double aSeconds) {
     fManager->releaseParticles(aCount, 0);
     return fManager->traceParticlesParallel(
-        0, static_cast<std::int64_t>(fManager->fParticleList.size()), aSeconds, false, this);
-  }
-
-  // The specified estimator counts each particle once, where it arrived; a run adds those
-  // arrivals after tracing.
-  void addArrivals() {
-    for (const tParticle& particle : fManager->fParticleList) {
-      if (particle.fMetTarget) fSums.addArrival(particle);
-    }
+        0, static_cast<std::int64_t>(fManager->fParticleList.size()), aSeconds, std::nullopt, this);
   }
 
   void touchdowns(std::span<const tTouchdown> aTouchdowns) override {
-    for (const tTouchdown& touchdown : aTouchdowns) {
-      fSums.addTouchdown(
-          touchdown,
-          fManager->fParticleList[static_cast<std::size_t>(touchdown.particle)].fWDetector);
-    }
+    for (const tTouchdown& touchdown : aTouchdowns) fSums.add(touchdown);
     fTouchdowns += static_cast<std::int64_t>(aTouchdowns.size());
   }
 

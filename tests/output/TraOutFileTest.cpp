@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "output/u_tTraOutFile.h"
 #include "platform/DateTime.h"
 #include "platform/IoError.h"
 #include "support/ScratchDir.h"
-#include "transport/u_tTraOutFile.h"
 
 namespace drovelin {
 namespace {

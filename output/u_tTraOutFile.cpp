@@ -1,4 +1,4 @@
-#include "transport/u_tTraOutFile.h"
+#include "output/u_tTraOutFile.h"
 
 #include <fmt/format.h>
 
