@@ -51,13 +51,14 @@ alignas(32) constexpr tLaneTables kLaneTables = laneTables();
 #endif
 }
 
-}  // namespace
-
 // The weights of four vectors of cells at once, then one partial sum of the records per layer
-// offset, advanced side by side so that the adder's latency stays off the critical path.
-__attribute__((target_clones("avx2", "default"))) tFieldSample inverseDistanceMean(
-    const tCellRecord* aOwn, const std::ptrdiff_t* aNeighbourOffsets, std::uint32_t aTakesPart,
-    const tStencilDistances& aDistances, float aDistanceFloor) {
+// offset, advanced side by side so that the adder's latency stays off the critical path. Inlined
+// into each build below, so that each compiles it for its own instruction set.
+[[gnu::always_inline]] inline tFieldSample weightedMean(const tCellRecord* aOwn,
+                                                        const std::ptrdiff_t* aNeighbourOffsets,
+                                                        std::uint32_t aTakesPart,
+                                                        const tStencilDistances& aDistances,
+                                                        float aDistanceFloor) {
   const tFloat8 x{aDistances.x[0], aDistances.x[1], aDistances.x[2]};
   const tFloat8 y{aDistances.y[0], aDistances.y[1], aDistances.y[2]};
   const tFloat8 z{aDistances.z[0], aDistances.z[1], aDistances.z[2]};
@@ -100,6 +101,31 @@ __attribute__((target_clones("avx2", "default"))) tFieldSample inverseDistanceMe
   }
   const tFloat8 mean = ((layer[0] + layer[1]) + layer[2]) / weightSum;
   return {mean[0], mean[1], mean[2], mean[3], mean[4], mean[5], mean[6], mean[7]};
+}
+
+}  // namespace
+
+// One build for processors with AVX2 and one for any other, the loader choosing between them once.
+__attribute__((target_clones("avx2", "default"))) tFieldSample inverseDistanceMean(
+    const tCellRecord* aOwn, const std::ptrdiff_t* aNeighbourOffsets, std::uint32_t aTakesPart,
+    const tStencilDistances& aDistances, float aDistanceFloor) {
+  return weightedMean(aOwn, aNeighbourOffsets, aTakesPart, aDistances, aDistanceFloor);
+}
+
+// The clones above cannot be called by name; these are the same two builds for the test that
+// holds them to the same bits.
+__attribute__((target("avx2"))) tFieldSample inverseDistanceMeanAvx2(
+    const tCellRecord* aOwn, const std::ptrdiff_t* aNeighbourOffsets, std::uint32_t aTakesPart,
+    const tStencilDistances& aDistances, float aDistanceFloor) {
+  return weightedMean(aOwn, aNeighbourOffsets, aTakesPart, aDistances, aDistanceFloor);
+}
+
+tFieldSample inverseDistanceMeanPortable(const tCellRecord* aOwn,
+                                         const std::ptrdiff_t* aNeighbourOffsets,
+                                         std::uint32_t aTakesPart,
+                                         const tStencilDistances& aDistances,
+                                         float aDistanceFloor) {
+  return weightedMean(aOwn, aNeighbourOffsets, aTakesPart, aDistances, aDistanceFloor);
 }
 
 }  // namespace drovelin

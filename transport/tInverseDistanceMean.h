@@ -42,4 +42,16 @@ tFieldSample inverseDistanceMean(const tCellRecord* aOwn, const std::ptrdiff_t* 
                                  std::uint32_t aTakesPart, const tStencilDistances& aDistances,
                                  float aDistanceFloor);
 
+// The two builds inverseDistanceMean chooses between, the first on a processor with AVX2 and the
+// second on any other, by name so that a test can hold them to the same bits; the program calls
+// inverseDistanceMean. The first may only be called where __builtin_cpu_supports("avx2") holds.
+tFieldSample inverseDistanceMeanAvx2(const tCellRecord* aOwn,
+                                     const std::ptrdiff_t* aNeighbourOffsets,
+                                     std::uint32_t aTakesPart, const tStencilDistances& aDistances,
+                                     float aDistanceFloor);
+tFieldSample inverseDistanceMeanPortable(const tCellRecord* aOwn,
+                                         const std::ptrdiff_t* aNeighbourOffsets,
+                                         std::uint32_t aTakesPart,
+                                         const tStencilDistances& aDistances, float aDistanceFloor);
+
 }  // namespace drovelin

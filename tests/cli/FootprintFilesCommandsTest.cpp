@@ -144,7 +144,7 @@ class RunFolder {
 // Runs one of the Python checks beside this file with aArgs; it prints "ok" and ends with 0
 // when everything it read back matched.
 CliResult pythonCheck(const ScratchDir& aDir, const char* aScript, std::vector<std::string> aArgs) {
-  aArgs.insert(aArgs.begin(), (fs::path(__FILE__).parent_path() / aScript).string());
+  aArgs.insert(aArgs.begin(), (fs::path(DROVELIN_TESTS_SOURCE_DIR) / "cli" / aScript).string());
   return test::runProgram(aDir.root(), kPython, aArgs);
 }
 

@@ -179,7 +179,7 @@ TEST_F(CliRun, EveryIntervalsNetCdfFileDescribesTheRunAndMatchesItsTextOutput) {
       {"first_centre", {391001, 5820001}}};
   const test::CliResult check =
       test::runProgram(root, "/usr/bin/python3",
-                       {(fs::path(__FILE__).parent_path() / "netcdf_check.py").string(),
+                       {(fs::path(DROVELIN_TESTS_SOURCE_DIR) / "cli" / "netcdf_check.py").string(),
                         (outputs() / (std::string(kLastFootprint) + ".nc")).string(),
                         (outputs() / kLastTextOutput).string(), expected.dump()});
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;

@@ -1,16 +1,16 @@
-// A seeded run on a tiny street canyon, compared exactly with the footprint stored in the
-// repository. Any change to what the step computes shows here, even one that keeps one and two
-// threads in agreement.
+// Seeded runs on a tiny street canyon, one per estimator, compared exactly with the footprints
+// stored in the repository. Any change to what the step computes shows here, even one that keeps
+// one and two threads in agreement.
 //
-// When a change of the physics is intended, refresh the stored footprint with
-//   DROVELIN_REFRESH_REFERENCE=1 build/tests/tests_run --gtest_filter='ReferenceFootprint.*'
-// and say in the commit that refreshes it why the footprint changed.
+// When a change of the physics is intended, refresh the stored footprints with
+//   DROVELIN_REFRESH_REFERENCE=1 build/tests/tests_run --gtest_filter='*ReferenceFootprint.*'
+// (or one estimator's, e.g. --gtest_filter='*ReferenceFootprint.*/reflecting') and say in the
+// commit that refreshes them why the footprint changed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +24,7 @@
 #include "run/tRunStartTime.h"
 #include "run/tSimulationLoop.h"
 #include "support/ScratchDir.h"
+#include "support/StoredReference.h"
 #include "support/TestFormatSettings.h"
 #include "transport/u_tParticleManager.h"
 
@@ -32,8 +33,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kReferenceFile =
-    fs::path(__FILE__).parent_path() / "reference" / "tiny_canyon_footprint.txt";
+// A footprint to keep: the estimator that makes it and the file it is kept in.
+struct ReferenceRun {
+  const char* name;
+  tEstimatorChoice estimator;
+  const char* file;
+};
+
+void PrintTo(const ReferenceRun& aRun, std::ostream* aStream) {
+  *aStream << aRun.name;
+}
+
+const ReferenceRun kReferenceRuns[] = {
+    {"specified", tEstimatorChoice{}, "tiny_canyon_footprint.txt"},
+    {"reflecting", tEstimatorChoice{tEstimator::Reflecting},
+     "tiny_canyon_reflecting_footprint.txt"},
+};
 
 // The footprint pair's 3-D variables that the sums make: source location, concentration and
 // flux footprints.
@@ -58,7 +73,7 @@ DemoModelOptions tinyCanyon() {
 // Every number the outputs of the run's last interval hold where they are not empty, one per
 // line: the arrivals, the text output's column fields (17 significant digits, as they are
 // stored) and the footprint pair's 3-D variables (single precision).
-std::string footprintOfRun(const fs::path& aFolder) {
+std::string footprintOfRun(const fs::path& aFolder, const tEstimatorChoice& aEstimator) {
   const fs::path model = aFolder / "atm" / "canyon.ZDX";
   DemoModelGenerator::write(model, tinyCanyon());
   TZDXFile header;
@@ -69,6 +84,7 @@ std::string footprintOfRun(const fs::path& aFolder) {
   tParticleManager manager({20.0, 24.0, 16.0, 24.0, 4.0, 6.0}, header, 0.0001, 10000);
   manager.setRandomSeed(20260101);
   manager.setThreadCount(2);
+  manager.setEstimator(aEstimator);
   tSimulationLoop loop(manager, outputs);
   setRunStartTime(platform::now());
   const std::int64_t arrivals = loop.startCalculation_batch(60, 120, true);
@@ -110,35 +126,22 @@ std::string footprintOfRun(const fs::path& aFolder) {
   return text;
 }
 
-std::vector<std::string> linesOf(const std::string& aText) {
-  std::vector<std::string> lines;
-  std::istringstream stream(aText);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
+class ReferenceFootprint : public testing::TestWithParam<ReferenceRun> {};
 
-TEST(ReferenceFootprint, ASeededRunReproducesTheStoredFootprintExactly) {
+TEST_P(ReferenceFootprint, ASeededRunReproducesTheStoredFootprintExactly) {
   test::FormatSettingsGuard settings(platform::FormatSettings{});
   ScratchDir dir;
-  const std::string footprint = footprintOfRun(dir.root());
-  if (std::getenv("DROVELIN_REFRESH_REFERENCE") != nullptr) {
-    fs::create_directories(kReferenceFile.parent_path());
-    std::ofstream(kReferenceFile, std::ios::binary) << footprint;
-    GTEST_SKIP() << "wrote " << kReferenceFile;
-  }
-  const std::vector<std::string> expected = linesOf(readBytes(kReferenceFile));
-  const std::vector<std::string> actual = linesOf(footprint);
-  ASSERT_FALSE(expected.empty()) << "no stored footprint in " << kReferenceFile;
+  const std::string footprint = footprintOfRun(dir.root(), GetParam().estimator);
   // A run of a few thousand particles must reach the emitting streets for the test to mean
   // something.
-  ASSERT_GT(actual.size(), 100u);
-  for (std::size_t n = 0; n < std::min(expected.size(), actual.size()); ++n) {
-    ASSERT_EQ(actual[n], expected[n]) << "line " << n + 1 << " of " << kReferenceFile
-                                      << " differs; see the top of this test for how to refresh "
-                                         "it when the change of the physics is intended";
-  }
-  EXPECT_EQ(actual.size(), expected.size());
+  ASSERT_GT(std::count(footprint.begin(), footprint.end(), '\n'), 100);
+  test::expectStoredReference(fs::path("run") / "reference" / GetParam().file, footprint);
 }
+
+INSTANTIATE_TEST_SUITE_P(Estimators, ReferenceFootprint, testing::ValuesIn(kReferenceRuns),
+                         [](const testing::TestParamInfo<ReferenceRun>& aInfo) {
+                           return std::string(aInfo.param.name);
+                         });
 
 }  // namespace
 }  // namespace drovelin

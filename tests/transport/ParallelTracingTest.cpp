@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 #include <vector>
 
 #include "transport/TransportFixture.h"
@@ -89,15 +88,6 @@ TEST(ParallelTracing, TheCounterSeesEveryParticleSurvivorAndSubStep) {
   EXPECT_LT(counts.survivors, 800);
 }
 
-// Keeps the touchdowns handed over, in the order they came.
-class TouchdownLog final : public tTouchdownSink {
- public:
-  void touchdowns(std::span<const tTouchdown> aTouchdowns) override {
-    fTouchdowns.insert(fTouchdowns.end(), aTouchdowns.begin(), aTouchdowns.end());
-  }
-  std::vector<tTouchdown> fTouchdowns;
-};
-
 TEST(ParallelTracing, EveryArrivalIsHandedOverOnceInListOrderUnderTwoThreads) {
   // Rising air over emitting cells everywhere: every particle arrives in its first sub-step.
   LoadedModel model(
@@ -109,7 +99,7 @@ TEST(ParallelTracing, EveryArrivalIsHandedOverOnceInListOrderUnderTwoThreads) {
   releaseInBox(model, kParticles);
   tParticleManager& manager = model.manager();
   manager.setThreadCount(2);
-  TouchdownLog log;
+  test::TouchdownLog log;
   manager.traceParticlesParallel(0, kParticles, 0.05, std::nullopt, &log);
   EXPECT_EQ(manager.fTotalParticlesInTarget, kParticles);
   ASSERT_EQ(log.fTouchdowns.size(), static_cast<std::size_t>(kParticles));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,15 @@ inline void writeValuesFile(TZDXFile& aHeader, const std::filesystem::path& aFil
   aHeader.DataFilename = aFile.string();
 }
 
+// Keeps the touchdowns a tracing hands over, in the order they came.
+class TouchdownLog final : public tTouchdownSink {
+ public:
+  void touchdowns(std::span<const tTouchdown> aTouchdowns) override {
+    fTouchdowns.insert(fTouchdowns.end(), aTouchdowns.begin(), aTouchdowns.end());
+  }
+  std::vector<tTouchdown> fTouchdowns;
+};
+
 // A model written to a temporary folder and a manager with its fields loaded from it.
 class LoadedModel {
  public:
@@ -116,11 +126,13 @@ class LoadedModel {
     return fManager->fParticleList[static_cast<std::size_t>(aIndex)];
   }
   // Moves one particle through dt_3d seconds and returns the sub-steps it took; with aBatchTag
-  // only if it carries that tag.
+  // only if it carries that tag. Its touchdowns go to the log.
   std::int64_t trace(std::int64_t aIndex, double dt_3d,
                      std::optional<std::int64_t> aBatchTag = std::nullopt) {
-    return fManager->traceParticlesParallel(aIndex, aIndex + 1, dt_3d, aBatchTag);
+    return fManager->traceParticlesParallel(aIndex, aIndex + 1, dt_3d, aBatchTag, &touchdowns);
   }
+
+  TouchdownLog touchdowns;
 
  private:
   ScratchDir fDir;

@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "support/StoredReference.h"
 
 namespace drovelin {
 namespace {
@@ -55,6 +61,57 @@ TEST(tNormalDeviates, FollowTheStandardNormalDistribution) {
   for (int count : counts) chiSquare += (count - expected) * (count - expected) / expected;
   // 39 degrees of freedom: the 99.9th percentile is 72.1.
   EXPECT_LT(chiSquare, 72.1);
+}
+
+// How many numbers of the stream a draw took, from the stream before it and after it.
+int drawsTaken(tRandomStream aBefore, const tRandomStream& aAfter) {
+  int draws = 0;
+  for (; !(aBefore == aAfter); ++draws) aBefore.nextBits();
+  return draws;
+}
+
+// Deviates of known streams, kept in reference/normal_deviates.txt: the first of two streams,
+// then along one long stream the first deviates that took more than one number (a wedge, or a
+// rejection) and the first from the tail beyond the layers, which the first deviates of a
+// stream seldom reach. Every sub-step of every particle draws its deviates here, so a change
+// here changes every footprint a seeded run makes. When the change is intended, refresh the file
+// with
+//   DROVELIN_REFRESH_REFERENCE=1 build/tests/tests_transport
+//   --gtest_filter='tNormalDeviates.Known*'
+// and say in the commit why the deviates changed.
+std::string deviatesOfKnownStreams() {
+  std::ostringstream text;
+  text << std::setprecision(17);
+  for (const auto& [seed, number] :
+       {std::pair<std::uint64_t, std::uint64_t>{2024, 7}, {20260101, 0}}) {
+    tRandomStream stream(seed, number);
+    for (int n = 0; n < 16; ++n) {
+      text << "seed " << seed << " stream " << number << " deviate " << n << " "
+           << tNormalDeviates::draw(stream) << '\n';
+    }
+  }
+  // Beyond the bottom layer's edge every deviate comes from the tail.
+  constexpr double kTailStart = 3.6541528853610088;
+  tRandomStream stream(20260101, 1);
+  int longer = 0, tails = 0;
+  for (int n = 0; longer < 8 || tails < 3; ++n) {
+    const tRandomStream before = stream;
+    const double deviate = tNormalDeviates::draw(stream);
+    const int draws = drawsTaken(before, stream);
+    const bool tail = std::abs(deviate) > kTailStart;
+    const bool tookLonger = draws > 1 && !tail;
+    if ((tookLonger && longer < 8) || (tail && tails < 3)) {
+      text << "seed 20260101 stream 1 deviate " << n << (tail ? " tail" : "") << " draws " << draws
+           << " " << deviate << '\n';
+    }
+    longer += tookLonger;
+    tails += tail;
+  }
+  return text.str();
+}
+
+TEST(tNormalDeviates, KnownStreamsGiveTheStoredDeviates) {
+  test::expectStoredReference("transport/reference/normal_deviates.txt", deviatesOfKnownStreams());
 }
 
 }  // namespace

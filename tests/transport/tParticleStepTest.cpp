@@ -371,6 +371,8 @@ TEST(tParticleStep, LeavingTheDomainThroughEachSide) {
   }
 }
 
+// An arrival is the specified estimator's one touchdown: where and when the particle arrived,
+// weighed |wDetector / wTakeOff| and 1 / |wTakeOff|.
 TEST(tParticleStep, EmitterCellsAbsorbOnlyWithEnoughVerticalVelocity) {
   struct Case {
     const char* name;
@@ -398,11 +400,21 @@ TEST(tParticleStep, EmitterCellsAbsorbOnlyWithEnoughVerticalVelocity) {
       EXPECT_GT(std::abs(p.fWEmitter), 0.001) << c.name;
       EXPECT_EQ(p.fWDetector, p.fWEmitter) << c.name;
       EXPECT_EQ(p.fTimeUntilHit, kReleaseTime) << c.name;
+      ASSERT_EQ(model.touchdowns.fTouchdowns.size(), 1u) << c.name;
+      const tTouchdown& arrival = model.touchdowns.fTouchdowns.front();
+      EXPECT_EQ(arrival.particle, index) << c.name;
+      EXPECT_EQ(arrival.cell, p.fTargetPosGrid) << c.name;
+      EXPECT_EQ(arrival.point, p.fTargetPosMeter) << c.name;
+      EXPECT_EQ(arrival.wTakeOff, p.fWEmitter) << c.name;
+      EXPECT_EQ(arrival.timeUntilHit, p.fTimeUntilHit) << c.name;
+      EXPECT_EQ(arrival.fluxRatio, 1.0) << c.name;
+      EXPECT_EQ(arrival.inverseTakeOff, 1.0 / std::abs(p.fWEmitter)) << c.name;
     } else {
       EXPECT_EQ(p.fPosGrid, (tPosGrid{3, 3, 1})) << c.name;
       EXPECT_TRUE(isUnset(p.fWDetector)) << c.name;
       EXPECT_TRUE(isUnset(p.fWEmitter)) << c.name;
       EXPECT_NEAR(static_cast<double>(millisecondsTracedBack(p)), 50.0, 3.0) << c.name;
+      EXPECT_TRUE(model.touchdowns.fTouchdowns.empty()) << c.name;
     }
   }
 }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <set>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#include "support/StoredReference.h"
 
 namespace drovelin {
 namespace {
@@ -88,6 +93,51 @@ TEST(tRandomStream, BelowABoundHitsEveryValueEvenly) {
   for (int n = 0; n < kDraws; ++n) ++counts[stream.nextBelow(6)];
   for (int count : counts) EXPECT_NEAR(count, kDraws / 6, 400);
   EXPECT_EQ(stream.nextBelow(0), 0u);
+}
+
+// The first numbers of a few streams, in every form a run draws them, kept in
+// reference/random_stream_draws.txt: the seed 0, the largest seed and stream number, and the
+// seed of the stored footprints with its first streams and a late one. Every particle's start
+// position and every deviate of its sub-steps come from such streams, so a change here changes
+// every footprint a seeded run makes. When the change is intended, refresh the file with
+//   DROVELIN_REFRESH_REFERENCE=1 build/tests/tests_transport --gtest_filter='tRandomStream.Known*'
+// and say in the commit why the numbers changed.
+std::string drawsOfKnownStreams() {
+  struct Stream {
+    std::uint64_t seed;
+    std::uint64_t number;
+  };
+  const Stream streams[] = {
+      {0, 0}, {20260101, 0}, {20260101, 1}, {20260101, 999999}, {~0ULL, ~0ULL}};
+  // A bound just above 2^63 rejects about half of the products, so the rejection loop shows.
+  constexpr std::uint64_t kRejectingBound = (1ULL << 63) + 1;
+  std::ostringstream text;
+  text << std::setprecision(17);
+  for (const Stream& s : streams) {
+    tRandomStream stream(s.seed, s.number);
+    const std::string name =
+        "seed " + std::to_string(s.seed) + " stream " + std::to_string(s.number) + " ";
+    for (int n = 0; n < 8; ++n) {
+      text << name << "nextBits 0x" << std::hex << std::setw(16) << std::setfill('0')
+           << stream.nextBits() << std::dec << '\n';
+    }
+    for (int n = 0; n < 2; ++n) text << name << "nextDouble " << stream.nextDouble() << '\n';
+    for (int n = 0; n < 2; ++n) {
+      text << name << "nextDoubleAboveZero " << stream.nextDoubleAboveZero() << '\n';
+    }
+    // The millimetre lattice of a release box, as a particle's start position draws it.
+    for (int n = 0; n < 3; ++n) {
+      text << name << "nextInRange(20000, 24000) " << stream.nextInRange(20000, 24000) << '\n';
+    }
+    for (int n = 0; n < 4; ++n) {
+      text << name << "nextBelow(2^63 + 1) " << stream.nextBelow(kRejectingBound) << '\n';
+    }
+  }
+  return text.str();
+}
+
+TEST(tRandomStream, KnownStreamsDrawTheStoredNumbers) {
+  test::expectStoredReference("transport/reference/random_stream_draws.txt", drawsOfKnownStreams());
 }
 
 }  // namespace
