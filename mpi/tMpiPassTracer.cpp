@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "output/tParticleListFile.h"
 #include "transport/u_tParticleManager.h"
@@ -76,6 +77,7 @@ class tBlockSender {
 };
 
 // The contributions travel as raw records: every rank runs the same program.
+static_assert(std::is_trivially_copyable_v<tFootprintSums::tContribution>);
 class tContributionType {
  public:
   tContributionType() {

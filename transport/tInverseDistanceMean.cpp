@@ -1,6 +1,7 @@
 #include "transport/tInverseDistanceMean.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace drovelin {
@@ -14,6 +15,28 @@ constexpr int kVectors = 4;
 
 using tFloat8 = float __attribute__((vector_size(32)));
 using tInt8 = std::int32_t __attribute__((vector_size(32)));
+
+// The mean loads a cell's record as one vector of eight floats and hands its eight lanes back as
+// the sample's quantities, both by position: the two must list the same quantities in the same
+// order, and a record must hold nothing else.
+static_assert(sizeof(tCellRecord) == sizeof(tFloat8));
+static_assert(offsetof(tCellRecord, u) == 0 * sizeof(float) &&
+              offsetof(tCellRecord, v) == 1 * sizeof(float) &&
+              offsetof(tCellRecord, w) == 2 * sizeof(float) &&
+              offsetof(tCellRecord, e) == 3 * sizeof(float) &&
+              offsetof(tCellRecord, eps) == 4 * sizeof(float) &&
+              offsetof(tCellRecord, gx) == 5 * sizeof(float) &&
+              offsetof(tCellRecord, gy) == 6 * sizeof(float) &&
+              offsetof(tCellRecord, gz) == 7 * sizeof(float));
+static_assert(sizeof(tFieldSample) == 8 * sizeof(double));
+static_assert(offsetof(tFieldSample, u) == 0 * sizeof(double) &&
+              offsetof(tFieldSample, v) == 1 * sizeof(double) &&
+              offsetof(tFieldSample, w) == 2 * sizeof(double) &&
+              offsetof(tFieldSample, e) == 3 * sizeof(double) &&
+              offsetof(tFieldSample, eps) == 4 * sizeof(double) &&
+              offsetof(tFieldSample, gx) == 5 * sizeof(double) &&
+              offsetof(tFieldSample, gy) == 6 * sizeof(double) &&
+              offsetof(tFieldSample, gz) == 7 * sizeof(double));
 
 // For stencil cell n = 9 dk + 3 di + dj (offsets counted from 0), in lane n % 8 of vector n / 8:
 // which column, row and layer distance it takes, and its bit of the participation mask. The
