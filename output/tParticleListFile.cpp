@@ -130,16 +130,20 @@ std::int64_t tParticleListFile::tOpenList::commit() {
 }
 
 // A touchdown's record is that of its particle as it was at the surface: the take-off columns
-// and the target describe the touchdown.
+// and the target describe the touchdown. Only touchdowns on emitting surfaces are arrivals.
 std::int64_t tParticleListFile::formatTouchdowns(std::span<const tTouchdown> aTouchdowns,
                                                  const tParticleList& aParticles,
                                                  std::int64_t aNumberOffset, int aThreads,
                                                  const tBlockSink& aBlock) {
-  const auto records = static_cast<std::int64_t>(aTouchdowns.size());
+  std::vector<const tTouchdown*> arrivals;
+  for (const tTouchdown& touchdown : aTouchdowns) {
+    if (touchdown.onEmitter) arrivals.push_back(&touchdown);
+  }
+  const auto records = static_cast<std::int64_t>(arrivals.size());
   formatRecords(
       records, aThreads,
       [&](std::int64_t r, std::string& aOut) {
-        const tTouchdown& touchdown = aTouchdowns[static_cast<std::size_t>(r)];
+        const tTouchdown& touchdown = *arrivals[static_cast<std::size_t>(r)];
         tParticle atTheSurface = aParticles[static_cast<std::size_t>(touchdown.particle)];
         atTheSurface.fTravelDistance = touchdown.travelDistance;
         atTheSurface.fTimeUntilHit = touchdown.timeUntilHit;

@@ -36,10 +36,10 @@ class tParticleListFile {
 
   const std::filesystem::path& path() const { return fPath; }
 
-  // The records of the touchdowns as tOpenList writes them, handed to aBlock a block of whole
-  // records at a time and in order, for a process that sends them to the one that writes the
-  // file. Each record is numbered by its particle's list position plus aNumberOffset: the
-  // particles that precede the list in the run's whole list when several processes share the
+  // The records of the touchdowns on emitting surfaces as tOpenList writes them, handed to aBlock a
+  // block of whole records at a time and in order, for a process that sends them to the one that
+  // writes the file. Each record is numbered by its particle's list position plus aNumberOffset:
+  // the particles that precede the list in the run's whole list when several processes share the
   // run. The records are formatted on aThreads threads, 0 leaving the choice to the OpenMP
   // defaults. Returns the number of records.
   using tBlockSink = std::function<void(std::string_view aBlock)>;
@@ -58,7 +58,8 @@ class tParticleListFile {
     tOpenList(const tOpenList&) = delete;
     tOpenList& operator=(const tOpenList&) = delete;
 
-    // A record per touchdown, in the order given, each numbered by its particle's list position.
+    // A record per touchdown on an emitting surface, in the order given, each numbered by its
+    // particle's list position.
     void addTouchdowns(std::span<const tTouchdown> aTouchdowns, const tParticleList& aParticles,
                        int aThreads = 0, std::int64_t aNumberOffset = 0);
     void write(std::string_view aBytes);

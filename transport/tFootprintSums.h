@@ -11,7 +11,9 @@ namespace drovelin {
 
 // The per-column and per-cell sums over the particles that reached the emitter zone, and the
 // footprints made of them at the end of an output interval. The arrays named ...IJ have the
-// grid's full size but hold their column values at level 0 only.
+// grid's full size but hold their column values at level 0 only. Beside them, per column, the
+// sums over the touchdowns on every horizontal surface, emitting or not, and the flux sums of
+// each group of particles, from whose spread the error bars follow.
 //
 // The sums are those of the backward estimator (Flesch, Wilson and Yee 1995, J. Appl. Meteorol.
 // 34, 1320-1332): a flux footprint is 2 / Ne times the sum of wDetector / |wTakeOff| over the
@@ -26,10 +28,24 @@ struct tFootprintSums {
     tPosGrid cell{};
     double fluxRatio = 0.0;
     double inverseTakeOff = 0.0;
+    std::int64_t release = 0;
+    bool onEmitter = true;
+    bool onSurface = false;
   };
   static tContribution contributionOf(const tTouchdown& aTouchdown) {
-    return {aTouchdown.cell, aTouchdown.fluxRatio, aTouchdown.inverseTakeOff};
+    return {aTouchdown.cell,    aTouchdown.fluxRatio, aTouchdown.inverseTakeOff,
+            aTouchdown.release, aTouchdown.onEmitter, aTouchdown.onSurface};
   }
+
+  // The particles fall into groups by release number, every kGroups-th particle into the same
+  // group, so that each group is a run of its own in miniature whatever the order, the threads
+  // or the processes that traced it.
+  static constexpr int kGroups = 20;
+  static int groupOf(std::int64_t aReleaseNumber) {
+    return static_cast<int>(aReleaseNumber % kGroups);
+  }
+  // The particles of group aGroup among the first aParticlesReleased.
+  static std::int64_t particlesInGroup(int aGroup, std::int64_t aParticlesReleased);
 
   tFootprintSums() = default;
   tFootprintSums(std::int32_t aGridsI, std::int32_t aGridsJ, std::int32_t aGridsK);
@@ -56,8 +72,20 @@ struct tFootprintSums {
   t3DArrayDouble ConFootprintIJ;
   t3DArrayDouble ConFootprintIJK;
 
+  // Per column, one layer each: over the touchdowns on every horizontal surface the count, the
+  // sum of wDetector / |wTakeOff| and the footprint made of it.
+  t3DArrayDouble SurfaceSourceIJ;
+  t3DArrayDouble surfaceRatioIJ;
+  t3DArrayDouble SurfaceFlxFootprintIJ;
+  // Per group and column, indexed (group, i, j): the sums of wDetector / |wTakeOff| of the
+  // emitter flux footprint and of the surface footprint. Single precision: they only give the
+  // spread, and take half the memory.
+  t3DArray<float> groupRatioIJ;
+  t3DArray<float> groupSurfaceRatioIJ;
+
  private:
-  std::array<t3DArrayDouble*, 11> arrays();
+  std::array<t3DArrayDouble*, 11> gridArrays();
+  std::array<t3DArrayDouble*, 3> columnArrays();
 };
 
 }  // namespace drovelin

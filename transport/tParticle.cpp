@@ -37,6 +37,7 @@ void tParticle::setCreationState(platform::TDateTime aDateTime, const tRandomStr
   fTargetPosGrid = kStoppedInDomain;
   fTargetPosMeter = {-1.0, -1.0, -1.0};
   fLoopIdx = aLoopIdx;
+  fReleaseNumber = 0;
 }
 
 tParticle::tParticle(const tDetector& aDetector, bool midPoint, const tGridGeometry& aGeometry,

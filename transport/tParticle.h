@@ -91,6 +91,9 @@ class tParticle {
   tPosGrid fTargetPosGrid;
   tPosMeter fTargetPosMeter;
   std::int64_t fLoopIdx;
+  // 0 for the first particle a run released: its random stream and the group of particles its
+  // touchdowns belong to for the error bars follow from it.
+  std::int64_t fReleaseNumber;
 
  private:
   // The values every constructor starts from.

@@ -125,15 +125,15 @@ tPosGrid tReflectingEstimator::reflect(tParticle& aParticle, tPosMeter aStart, d
     double& velocity = subgridVelocity(aParticle, exit.axis);
     const bool downward = exit.axis == 2 && !exit.upward;
     const double wTakeOff = aResolvedW + aParticle.frVar3;
-    if (downward && fFields.isEmitter(cell.i, cell.j, cell.k) &&
-        std::abs(wTakeOff) > fParameters.verticalVelocityThreshold) {
+    if (downward && std::abs(wTakeOff) > fParameters.verticalVelocityThreshold) {
       // The sign of the detector's velocity stays: an upward and a downward visit cancel.
       const double inverse = 1.0 / std::abs(wTakeOff);
       aRecords.touchdowns.push_back(
           {-1, cell, onFace, wTakeOff, aParticle.fTravelDistance,
            platform::incMilliSecond(aParticle.fTimeUntilHit,
                                     -(aMillisecondsBack + std::llrint(aParticle.fdt * 1000.0))),
-           aParticle.fWDetector * inverse, inverse});
+           aParticle.fWDetector * inverse, inverse, aParticle.fReleaseNumber,
+           fFields.isEmitter(cell.i, cell.j, cell.k), true});
     }
     const double face = along(aStart, exit.axis);
     double& coordinate = along(end, exit.axis);

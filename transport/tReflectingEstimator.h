@@ -25,10 +25,10 @@ namespace drovelin {
 //   tracing backwards see Flesch et al. 1995), which keeps a well-mixed tracer well mixed;
 // - the ground and every obstacle face (walls and roofs) reflect a particle, its velocity
 //   component normal to the face reversed (Wilson and Flesch 1993, J. Appl. Meteorol. 32,
-//   1695-1707); emitter cells are open air, and a downward crossing of an emitter cell's
-//   bottom face (the ground under a street cell, the roof under a roof cell) is a touchdown
-//   with w0 = W + w' before the reflection, counted when |w0| exceeds the threshold, which adds
-//   wDetector / |w0| and 1 / |w0|;
+//   1695-1707); emitter cells are open air, and every downward crossing of a floor (the
+//   ground, or a roof) is a touchdown with w0 = W + w' before the reflection, counted when |w0|
+//   exceeds the threshold, which adds wDetector / |w0| and 1 / |w0|: to the emitter footprints
+//   when the cell above the floor emits, and to the footprint of every surface always;
 // - the sub-step fraction and the age limit its run chooses: particles live on until they leave
 //   the domain or reach the age limit.
 class tReflectingEstimator {

@@ -27,7 +27,10 @@ tTouchdown arrivalOf(const tParticle& aParticle, std::int64_t aMillisecondsBack)
           aParticle.fTravelDistance,
           time,
           std::abs(aParticle.fWDetector / aParticle.fWEmitter),
-          1.0 / std::abs(aParticle.fWEmitter)};
+          1.0 / std::abs(aParticle.fWEmitter),
+          aParticle.fReleaseNumber,
+          true,
+          false};
 }
 
 tFieldSample widened(const tCellRecord& aCell) {

@@ -9,9 +9,9 @@
 
 namespace drovelin {
 
-// A particle's arrival at an emitting surface, the one event a footprint is made of: the
-// specified estimator's one arrival in an emitter cell, or each of the reflecting estimator's
-// downward crossings of an emitting floor or roof. The estimator that records it also weighs it,
+// A particle's arrival at a surface, the one event a footprint is made of: the specified
+// estimator's one arrival in an emitter cell, or each of the reflecting estimator's downward
+// crossings of a floor or roof, emitting or not. The estimator that records it also weighs it,
 // so what it adds to the sums needs nothing else.
 struct tTouchdown {
   std::int64_t particle = -1;          // the particle's position in the list
@@ -22,6 +22,13 @@ struct tTouchdown {
   platform::TDateTime timeUntilHit{};  // model time of the crossing
   double fluxRatio = 0.0;              // what it adds to the flux sum, wDetector / |wTakeOff|
   double inverseTakeOff = 0.0;         // what it adds to the concentration sum, 1 / |wTakeOff|
+  std::int64_t release = 0;            // the particle's release number, which sets its group
+  // On an emitting surface: it counts as an arrival, adds to the emitter footprints and has a
+  // row in the particle list.
+  bool onEmitter = true;
+  // On any horizontal solid surface: it adds to the footprint of every surface, whose total is
+  // the share of the whole footprint the model holds.
+  bool onSurface = false;
 };
 
 // What a step call leaves beside the particle: its touchdowns, in the order they happened, and

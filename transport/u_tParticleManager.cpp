@@ -100,6 +100,7 @@ void tParticleManager::releaseParticles(std::int64_t aCount, std::int64_t aLoopI
         *std::construct_at(&fParticleList[static_cast<std::size_t>(first + n)], fDetector, false,
                            fGeometry, fActSimTime, particleRandomStream(firstRelease + n));
     particle.fLoopIdx = aLoopIdx;
+    particle.fReleaseNumber = firstRelease + n;
     // A release point outside the domain leaves the particle listed but out of the model.
     if (particle.fPosGrid == kOutsideDomain) particle.fInModel = false;
   }
@@ -167,7 +168,9 @@ void tParticleManager::handOverTouchdowns(std::vector<tStepRecords>& aRecords,
   std::stable_sort(
       touchdowns.begin(), touchdowns.end(),
       [](const tTouchdown& a, const tTouchdown& b) { return a.particle < b.particle; });
-  fTotalParticlesInTarget += static_cast<std::int64_t>(touchdowns.size());
+  fTotalParticlesInTarget +=
+      std::count_if(touchdowns.begin(), touchdowns.end(),
+                    [](const tTouchdown& aTouchdown) { return aTouchdown.onEmitter; });
   if (aSink != nullptr) aSink->touchdowns(touchdowns);
 }
 
