@@ -194,6 +194,18 @@ fs::path folderOf(const fs::path& aPath) {
   return fs::absolute(aPath).lexically_normal();
 }
 
+// The batch writes its summary at the end, after every run: a run whose folder took the summary's
+// name would make the batch fail only then, and one named after the jobs file could not start.
+void requireOwnFolder(const tJobLine& aLine, const fs::path& aFolder, const fs::path& aJobsFile,
+                      const fs::path& aSummaryFile) {
+  for (const auto& [file, what] : {std::pair{aJobsFile, "the jobs file itself"},
+                                   std::pair{aSummaryFile, "the batch's summary"}}) {
+    if (aFolder == folderOf(file)) {
+      aLine.fail(fmt::format("the run's output folder is {}, {}", what, aFolder.string()));
+    }
+  }
+}
+
 }  // namespace
 
 double tBatchJob::work() const {
@@ -224,6 +236,8 @@ tBatchJobs tBatchJobs::read(const fs::path& aJobsFile, std::optional<std::uint64
     tBatchJob job =
         jobOf(jobLine, static_cast<int>(batch.fJobs.size() + 1), lineNumber, aJobsFile, aBatchSeed);
     if (job.settings) {
+      requireOwnFolder(jobLine, folderOf(*job.settings->outputFolder), aJobsFile,
+                       batch.fSummaryFile);
       const auto [other, isNew] =
           folders.emplace(folderOf(*job.settings->outputFolder), lineNumber);
       if (!isNew) {

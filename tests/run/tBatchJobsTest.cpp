@@ -184,6 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TooManyFields", "project\r\np.tra,1\r\n", "more fields than the header"},
         RefusedCase{"OneFolderForTwoRuns", "project,output\r\np.tra,out\r\np.tra,out\r\n",
                     "jobs.csv:3: the run writes into the folder of line 2"},
+        // The summary is written after every run, so only the end of the batch would tell.
+        RefusedCase{"FolderOfTheSummary", "project,output\r\np.tra,jobs_summary.csv\r\n",
+                    "jobs.csv:2: the run's output folder is the batch's summary, "},
+        RefusedCase{"FolderOfTheJobsFile", "project,output\r\np.tra,./jobs.csv\r\n",
+                    "jobs.csv:2: the run's output folder is the jobs file itself, "},
         RefusedCase{"NoRuns", "project\r\n# nothing yet\r\n", "names no run"}),
     [](const auto& info) { return std::string(info.param.name); });
 
