@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -424,6 +428,54 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"NetCdfOverAFolder", {"export-netcdf", "$", "trajectory"}, "trajectory"},
         UnwritableCase{"Gis", {"export-gis", "@", "blocker/gis"}, "blocker/gis"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A memory file system of 32 KiB mounted on aFolder, when this process may mount one (as root
+// outside a restricted container): a disk that fills at the first NetCDF file.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& aFolder) : fFolder(aFolder) {
+    fs::create_directories(fFolder);
+    fMounted = ::mount("tmpfs", fFolder.c_str(), "tmpfs", 0, "size=32k") == 0;
+    if (!fMounted) fProblem = std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (fMounted) ::umount(fFolder.c_str());
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mounted() const { return fMounted; }
+  const std::string& problem() const { return fProblem; }
+
+ private:
+  fs::path fFolder;
+  bool fMounted = false;
+  std::string fProblem;
+};
+
+class FullDisk : public testing::TestWithParam<const char*> {};
+
+// The library's own words for a full disk are "HDF error", and it used to crash at exit.
+TEST_P(FullDisk, IsNamedAsSuchAndLeavesNoFile) {
+  ScratchDir dir;
+  const RunFolder run(dir, kTwoBlobs, {true, 0});
+  const SmallDisk disk(dir.file("disk"));
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system: " << disk.problem();
+  const std::string out = dir.path("disk/out.nc");
+  std::vector<std::string> args = {GetParam(), run.footprintHeader(), out};
+  if (args[0] == "climatology") std::swap(args[1], args[2]);
+  const CliResult failed = runCli(dir.root(), args);
+  EXPECT_EQ(failed.exitCode, 1) << failed.err;
+  EXPECT_NE(failed.err.find(out + ": cannot write: No space left on device"), std::string::npos)
+      << failed.err;
+  EXPECT_TRUE(fs::is_empty(dir.file("disk")));
+}
+
+INSTANTIATE_TEST_SUITE_P(CliFootprintFiles, FullDisk,
+                         testing::Values("export-netcdf", "climatology"), [](const auto& info) {
+                           return std::string(info.param) == "climatology" ? "Climatology"
+                                                                           : "ExportNetCdf";
+                         });
 
 TEST(CliExportNetCdf, NamesTheFileThatIsMissingBesideThePair) {
   ScratchDir dir;
