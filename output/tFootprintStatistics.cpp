@@ -80,6 +80,16 @@ tPlanePoint weightedCentroid(const tHorizontalGrid& aGrid, const t2dAr& aField,
   return total > 0.0 ? tPlanePoint{x / total, y / total} : aFallback;
 }
 
+// Bins of the smallest cell width, unless the widths differ so much that this would make more
+// than kBinsPerCell bins per column and row of the grid (cells of 1 mm beside cells of 10 km
+// would make tens of millions): then that many bins, each wider. The work and the profile stay
+// in proportion to the grid, whatever its widths.
+constexpr double kBinsPerCell = 4.0;
+
+double binWidthAlong(const tHorizontalGrid& aGrid, double aSmallestWidth, double aSpan) {
+  return std::max(aSmallestWidth, aSpan / (kBinsPerCell * (aGrid.columns() + aGrid.rows())));
+}
+
 // The profile, its peak and the fetch distances along the unit vector (aUx, aUy).
 void addUpwindProfile(const tHorizontalGrid& aGrid, const t2dAr& aField, double aUx, double aUy,
                       tFootprintStatistics& aStatistics) {
@@ -99,6 +109,7 @@ void addUpwindProfile(const tHorizontalGrid& aGrid, const t2dAr& aField, double 
     }
   }
   const double total = aStatistics.positiveTotal;
+  aStatistics.binWidth = binWidthAlong(aGrid, aStatistics.binWidth, farthest - nearest);
   const double width = aStatistics.binWidth;
   const auto bins =
       static_cast<std::size_t>(std::max(1.0, std::ceil((farthest - nearest) / width - 1e-9)));

@@ -41,8 +41,10 @@ struct tFootprintStatistics {
   // empty footprint and for one whose centroid lies at the sensor.
   std::optional<double> upwindBearing;
   std::optional<double> trueUpwindBearing;
-  tPlanePoint centroid;   // footprint-weighted, model metres; the sensor for an empty field
-  double binWidth = 0.0;  // m, the grid's smallest cell width
+  tPlanePoint centroid;  // footprint-weighted, model metres; the sensor for an empty field
+  // m: the grid's smallest cell width, or wider on a grid whose widths differ so much that the
+  // profile would otherwise hold more than four bins per column and row.
+  double binWidth = 0.0;
   std::vector<tUpwindBin> profile;     // nearest (most downwind) bin first
   std::optional<double> peakDistance;  // centre of the bin with the largest share
   std::vector<tFetch> fetches;         // one per kFetchLevels entry when there is a direction
@@ -53,8 +55,8 @@ struct tFootprintStatistics {
 
 // The statistics of aField on aGrid for a sensor in aDetector. Each cell's value is spread
 // evenly over the cell's extent along the upwind direction, so that a uniform strip of cells
-// gives a uniform profile; the profile's bins are the grid's smallest cell width wide and start
-// at the nearest cell's extent. aRotation is the model's rotation out of north, when known.
+// gives a uniform profile; the profile's bins (binWidth) start at the nearest cell's extent.
+// aRotation is the model's rotation out of north, when known.
 // Throws std::invalid_argument when the field does not cover the grid.
 tFootprintStatistics footprintStatistics(const tHorizontalGrid& aGrid, const t2dAr& aField,
                                          const tDetector& aDetector,

@@ -168,6 +168,28 @@ TEST(FootprintStatistics, AnAllZeroFootprintHasNoDirectionPeakOrSourceArea) {
   EXPECT_EQ(s.sensor, (tPosMeter{3, 2, 2}));
 }
 
+// Cells of 1 mm beside cells of 10 km once made a profile of sixty million bins for sixty cells.
+TEST(FootprintStatistics, TheProfileKeepsToAFewBinsPerCellWhateverTheWidths) {
+  std::vector<double> dx, dy;
+  for (int i = 0; i < 10; ++i) dx.push_back(i % 2 == 0 ? 1e-3 : 1e4);
+  for (int j = 0; j < 6; ++j) dy.push_back(j % 2 == 0 ? 1e-3 : 1e4);
+  const tHorizontalGrid grid(dx, dy);
+  const t2dAr values = field(10, 6, {{1, 1, 0.5}, {2, 3, 0.25}, {7, 5, 0.25}});
+  const double sensorX = grid.centreX(9), sensorY = grid.centreY(0);
+  const tFootprintStatistics s = footprintStatistics(
+      grid, values, {sensorX - 1, sensorX + 1, sensorY - 1, sensorY + 1, 0, 2}, std::nullopt);
+
+  ASSERT_TRUE(s.upwindBearing.has_value());
+  EXPECT_LE(s.profile.size(), 4u * (10 + 6));
+  EXPECT_GT(s.binWidth, 1e-3);
+  double shares = 0.0;
+  for (const tUpwindBin& bin : s.profile) shares += bin.share;
+  EXPECT_NEAR(shares, 1.0, 1e-12);
+  for (std::size_t n = 1; n < s.fetches.size(); ++n) {
+    EXPECT_GE(s.fetches[n].distance, s.fetches[n - 1].distance);
+  }
+}
+
 TEST(FootprintStatistics, AFootprintCentredOnTheSensorHasNoDirection) {
   const tHorizontalGrid grid({2, 2, 2}, {2, 2, 2});
   const tFootprintStatistics s =
