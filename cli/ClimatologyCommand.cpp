@@ -74,7 +74,9 @@ double weightOf(const std::string& aFile, const std::optional<tBatchJobs>& aJobs
 
 std::string statisticsLine(const tFootprintNetCdfContent::tFieldStatistics& aField) {
   std::string line = aField.variable + ":";
-  if (aField.statistics.empty()) return line + " empty";
+  if (aField.statistics.empty()) {
+    return line + " empty: the mean " + aField.statistics.emptinessWords();
+  }
   line += " total " + platform::formatGeneral(aField.statistics.total);
   for (const tSourceAreas::tLevel& level : aField.statistics.sourceAreas) {
     if (level.percent != 50 && level.percent != 80) continue;

@@ -332,6 +332,45 @@ TEST(CliSummary, SaysSoForAnAllZeroFootprintAndWritesNoNumberThatIsNot) {
   EXPECT_EQ(summary["source_areas"][4]["area_m2"], 0.0);
 }
 
+// Such a field was said to be zero, as if no particle had reached an emitter.
+TEST(CliSummary, NamesAFieldOfNegativeValuesAsSuch) {
+  ScratchDir dir;
+  const RunFolder run(dir, {{0, 1, -0.3, 0.6, 30}, {1, 1, -0.2, 0.4, 20}}, {false, 0});
+  const CliResult text = runCli(dir.root(), {"summary", run.textOutput()});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("The field holds no positive value, only negative ones in 2 cells, so "
+                          "there is no upwind direction"),
+            std::string::npos)
+      << text.out;
+  const CliResult profile =
+      runCli(dir.root(), {"profile", run.textOutput(), "--field", "flxFootprint", "--from-sensor"});
+  EXPECT_EQ(profile.exitCode, 1);
+  EXPECT_NE(profile.err.find("the field \"flxFootprint\" holds no positive value"),
+            std::string::npos)
+      << profile.err;
+}
+
+// Values near the top of the double range once gave "peak at inf m" and "-nan m".
+TEST(CliSummary, HugeValuesGiveNumbersAndATotalBeyondTheRangeIsRefused) {
+  ScratchDir dir;
+  const RunFolder huge(dir, {{0, 1, 1e308, 0.6, 30}, {1, 1, 1e307, 0.4, 20}}, {false, 0});
+  const CliResult text = runCli(dir.root(), {"summary", huge.textOutput()});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("peak at 6.0 m from the sensor"), std::string::npos) << text.out;
+  for (const char* notANumber : {"inf", "INF", "nan", "NAN"}) {
+    EXPECT_EQ(text.out.find(notANumber), std::string::npos) << notANumber << " in " << text.out;
+  }
+
+  ScratchDir beyond;
+  const RunFolder sumBeyond(beyond, {{0, 1, 1e308, 0.6, 30}, {1, 1, 1e308, 0.4, 20}}, {false, 0});
+  const CliResult refused = runCli(beyond.root(), {"summary", sumBeyond.textOutput()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("the field \"flxFootprint\": its values add up to more than "
+                             "1.79769313486232E308"),
+            std::string::npos)
+      << refused.err;
+}
+
 TEST(CliProfile, FromTheSensorRunsAlongTheUpwindDirectionInBinsOfACell) {
   ScratchDir dir;
   const RunFolder run(dir, kTwoBlobs, {false, 0});
