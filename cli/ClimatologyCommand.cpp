@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "cli/CommandError.h"
+#include "cli/FileChecks.h"
 #include "cli/FootprintPairContent.h"
 #include "cli/TextOutputFile.h"
 #include "output/tFootprintClimatology.h"
@@ -90,6 +91,9 @@ std::string statisticsLine(const tFootprintNetCdfContent::tFieldStatistics& aFie
 }
 
 void runClimatology(const ClimatologyOptions& options) {
+  std::vector<std::string> inputs = options.runOutputs;
+  if (options.jobsFile) inputs.push_back(*options.jobsFile);
+  requireOutputFile(options.netCdfFile, ".nc", tFileKind::NetCdf, inputs);
   std::optional<tBatchJobs> jobs;
   if (options.jobsFile) jobs = tBatchJobs::read(*options.jobsFile);
   std::vector<tClimatologyRun> runs;

@@ -9,6 +9,7 @@
 
 #include "cli/CommandError.h"
 #include "cli/EstimatorOptions.h"
+#include "cli/FileChecks.h"
 #include "cli/FileKind.h"
 #include "cli/ModelHeader.h"
 #include "cli/NumberForms.h"
@@ -68,6 +69,8 @@ void checkSettings(const tTRAFile& aProject, const TZDXFile& aHeader,
 
 void runNewProject(const NewProjectOptions& options) {
   requireFileKind(options.modelFile, tFileKind::ModelHeader);
+  requireOutputFile(tTRAFile::projectFileName(options.projectName), tTRAFile::kExtension,
+                    tFileKind::Project, {options.modelFile});
   const TZDXFile header = readModelHeader(options.modelFile);
   modelGeometry(options.modelFile, header);  // names the file when its widths make no grid
   tTRAFile project = tNewProject::create(absoluteModelPath(options.modelFile), header);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -463,8 +464,6 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"NetCdf", {"export-netcdf", "$", "blocker/out.nc"}, "blocker/out.nc"},
         UnwritableCase{
             "NetCdfIntoAMissingFolder", {"export-netcdf", "$", "none/out.nc"}, "none/out.nc"},
-        // The whole file is written before it is renamed over a folder, which fails.
-        UnwritableCase{"NetCdfOverAFolder", {"export-netcdf", "$", "trajectory"}, "trajectory"},
         UnwritableCase{"Gis", {"export-gis", "@", "blocker/gis"}, "blocker/gis"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -515,6 +514,88 @@ INSTANTIATE_TEST_SUITE_P(CliFootprintFiles, FullDisk,
                            return std::string(info.param) == "climatology" ? "Climatology"
                                                                            : "ExportNetCdf";
                          });
+
+// Every file below aFolder with its bytes (a link as the path it names).
+std::map<std::string, std::string> filesBelow(const fs::path& aFolder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(aFolder)) {
+    const std::string name = fs::relative(entry.path(), aFolder).string();
+    if (entry.is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file() && name != "stderr.txt") {
+      files[name] = readBytes(entry.path());
+    }
+  }
+  return files;
+}
+
+struct RefusedCase {
+  const char* name;
+  // "@" stands for the text output, "$" for the footprint header, other arguments but the
+  // command for files in the scratch folder.
+  std::vector<std::string> command;
+  const char* message;
+};
+
+void PrintTo(const RefusedCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
+
+class RefusedCommandLine : public testing::TestWithParam<RefusedCase> {};
+
+// A command line that would replace a file the user still needs: refused as a usage error
+// before anything is read or written.
+TEST_P(RefusedCommandLine, ChangesNoFile) {
+  const RefusedCase& c = GetParam();
+  ScratchDir dir;
+  const RunFolder run(dir, kTwoBlobs, {true, 0});
+  fs::create_symlink(run.footprintHeader(), dir.file("link.nc"));
+  dir.write("jobs.csv", "project\r\np.tra\r\n");
+  std::vector<std::string> args = {c.command[0]};
+  for (std::size_t n = 1; n < c.command.size(); ++n) {
+    const std::string& arg = c.command[n];
+    args.push_back(arg == "@"              ? run.textOutput()
+                   : arg == "$"            ? run.footprintHeader()
+                   : arg.starts_with("--") ? arg
+                                           : dir.path(arg));
+  }
+  const std::map<std::string, std::string> before = filesBelow(dir.root());
+  const CliResult refused = runCli(dir.root(), args);
+  EXPECT_EQ(refused.exitCode, 2) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+  EXPECT_EQ(filesBelow(dir.root()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliFootprintFiles, RefusedCommandLine,
+    testing::Values(
+        RefusedCase{"NetCdfOverItsOwnInput",
+                    {"export-netcdf", "$", "$"},
+                    ".ZDX is one of the files this command reads; the file it writes must be "
+                    "another"},
+        RefusedCase{"NetCdfThroughALinkToItsInput",
+                    {"export-netcdf", "$", "link.nc"},
+                    "link.nc is one of the files this command reads"},
+        RefusedCase{"NetCdfOverAFolder",
+                    {"export-netcdf", "$", "trajectory"},
+                    "trajectory is a folder, not a NetCDF file: it is not replaced"},
+        RefusedCase{"NetCdfWithoutItsExtension",
+                    {"export-netcdf", "$", "out.txt"},
+                    "out.txt: the file name must end in .nc"},
+        // The NetCDF file forgotten: the first run's output would have been replaced.
+        RefusedCase{"ClimatologyOverARunOutput",
+                    {"climatology", "@", "$"},
+                    "_packed.xml is a text output of a run (*_packed.xml), not a NetCDF file: it "
+                    "is not replaced"},
+        RefusedCase{"ClimatologyOverItsJobsFile",
+                    {"climatology", "jobs.csv", "@", "--jobs", "jobs.csv"},
+                    "jobs.csv is one of the files this command reads"},
+        RefusedCase{"MakeModelOverARunOutput",
+                    {"make-model", "@"},
+                    "_packed.xml is a text output of a run (*_packed.xml), not a model data "
+                    "header (ZDX): it is not replaced"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliExportNetCdf, NamesTheFileThatIsMissingBesideThePair) {
   ScratchDir dir;
