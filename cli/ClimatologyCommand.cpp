@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,10 +91,34 @@ std::string statisticsLine(const tFootprintNetCdfContent::tFieldStatistics& aFie
   return line;
 }
 
+// Each run counts once. The same file under two names would count it twice, and so would two
+// outputs of one run: its footprint header and its own text output hold the same footprint, and
+// a later interval holds the earlier one's arrivals again. A run owns its output folder (a run
+// never writes into a folder that holds another's run log), which is also how the jobs file
+// finds it.
+void requireOneOutputPerRun(const std::vector<std::string>& aFiles) {
+  std::map<fs::path, std::string> runs;  // output folder, the first file given from it
+  for (const std::string& file : aFiles) {
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(file, error).parent_path();
+    if (error) continue;  // a file that is not there is named when it is read
+    const auto [other, isNew] = runs.emplace(folder, file);
+    if (isNew) continue;
+    if (sameFile(file, other->second)) {
+      throw UsageError((file == other->second ? file + " is given twice"
+                                              : other->second + " and " + file + " are one file") +
+                       ": a climatology takes each run once");
+    }
+    throw UsageError(other->second + " and " + file + " are outputs of the same run, in " +
+                     folder.string() + ": a climatology takes one output of each run");
+  }
+}
+
 void runClimatology(const ClimatologyOptions& options) {
   std::vector<std::string> inputs = options.runOutputs;
   if (options.jobsFile) inputs.push_back(*options.jobsFile);
   requireOutputFile(options.netCdfFile, ".nc", tFileKind::NetCdf, inputs);
+  requireOneOutputPerRun(options.runOutputs);
   std::optional<tBatchJobs> jobs;
   if (options.jobsFile) jobs = tBatchJobs::read(*options.jobsFile);
   std::vector<tClimatologyRun> runs;

@@ -531,8 +531,8 @@ std::map<std::string, std::string> filesBelow(const fs::path& aFolder) {
 
 struct RefusedCase {
   const char* name;
-  // "@" stands for the text output, "$" for the footprint header, other arguments but the
-  // command for files in the scratch folder.
+  // "@" stands for the text output, "$" for the footprint header, "%" for the text output under
+  // another name, other arguments but the command for files in the scratch folder.
   std::vector<std::string> command;
   const char* message;
 };
@@ -543,12 +543,14 @@ void PrintTo(const RefusedCase& aCase, std::ostream* aOut) {
 
 class RefusedCommandLine : public testing::TestWithParam<RefusedCase> {};
 
-// A command line that would replace a file the user still needs: refused as a usage error
-// before anything is read or written.
+// A command line that would replace a file the user still needs, or count a run twice: refused
+// as a usage error before anything is read or written.
 TEST_P(RefusedCommandLine, ChangesNoFile) {
   const RefusedCase& c = GetParam();
   ScratchDir dir;
   const RunFolder run(dir, kTwoBlobs, {true, 0});
+  const std::string base = RunFolder::kBase;
+  fs::copy_file(run.textOutput(), dir.file("trajectory/p_2018-06-21 6.00.00 AM_packed.xml"));
   fs::create_symlink(run.footprintHeader(), dir.file("link.nc"));
   dir.write("jobs.csv", "project\r\np.tra\r\n");
   std::vector<std::string> args = {c.command[0]};
@@ -556,6 +558,7 @@ TEST_P(RefusedCommandLine, ChangesNoFile) {
     const std::string& arg = c.command[n];
     args.push_back(arg == "@"              ? run.textOutput()
                    : arg == "$"            ? run.footprintHeader()
+                   : arg == "%"            ? dir.path("trajectory/./" + base + "_packed.xml")
                    : arg.starts_with("--") ? arg
                                            : dir.path(arg));
   }
@@ -594,7 +597,21 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"MakeModelOverARunOutput",
                     {"make-model", "@"},
                     "_packed.xml is a text output of a run (*_packed.xml), not a model data "
-                    "header (ZDX): it is not replaced"}),
+                    "header (ZDX): it is not replaced"},
+        // One run counts once in a climatology.
+        RefusedCase{"ClimatologyOfOneFileTwice",
+                    {"climatology", "mean.nc", "@", "@"},
+                    "_packed.xml is given twice: a climatology takes each run once"},
+        RefusedCase{"ClimatologyOfOneFileUnderTwoNames",
+                    {"climatology", "mean.nc", "@", "%"},
+                    "_packed.xml are one file: a climatology takes each run once"},
+        RefusedCase{"ClimatologyOfARunsPairAndItsTextOutput",
+                    {"climatology", "mean.nc", "$", "@"},
+                    "_packed.xml are outputs of the same run, in "},
+        RefusedCase{
+            "ClimatologyOfTwoIntervalsOfOneRun",
+            {"climatology", "mean.nc", "@", "trajectory/p_2018-06-21 6.00.00 AM_packed.xml"},
+            "6.00.00 AM_packed.xml are outputs of the same run, in "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliExportNetCdf, NamesTheFileThatIsMissingBesideThePair) {
