@@ -190,8 +190,11 @@ tBatchJob jobOf(const tJobLine& aLine, int aNumber, int aLineNumber, const fs::p
   return job;
 }
 
+// "runs/a/" and "runs/a" name one folder: without its trailing separator a folder compares
+// equal to the parent of its files.
 fs::path folderOf(const fs::path& aPath) {
-  return fs::absolute(aPath).lexically_normal();
+  const fs::path folder = fs::absolute(aPath).lexically_normal();
+  return folder.has_filename() ? folder : folder.parent_path();
 }
 
 // The batch writes its summary at the end, after every run: a run whose folder took the summary's

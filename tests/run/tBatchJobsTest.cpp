@@ -117,6 +117,13 @@ TEST(BatchJobs, CountsComeInTheFormsOfTheCommandLine) {
   EXPECT_EQ(batch.jobs()[1].settings->seed, 18446744073709551615u);
 }
 
+// A climatology finds a run's outputs by its folder, however the jobs file wrote it.
+TEST(BatchJobs, AFolderWithATrailingSeparatorIsTheSameFolder) {
+  const JobsFile jobs("project,output\r\np.tra,runs/a/\r\n");
+  const tBatchJobs batch = tBatchJobs::read(jobs.file());
+  EXPECT_EQ(batch.jobWritingTo(jobs.path("runs/a/out_packed.xml")), &batch.jobs()[0]);
+}
+
 TEST(BatchJobs, AProjectThatCannotBeReadIsTheProblemOfItsRunAlone) {
   const JobsFile jobs("project,output\r\nnone.tra,\r\np.tra,runs/p\r\n");
   const tBatchJobs batch = tBatchJobs::read(jobs.file());
@@ -183,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "the estimator \"bouncing\" is neither specified nor reflecting"},
         RefusedCase{"TooManyFields", "project\r\np.tra,1\r\n", "more fields than the header"},
         RefusedCase{"OneFolderForTwoRuns", "project,output\r\np.tra,out\r\np.tra,out\r\n",
+                    "jobs.csv:3: the run writes into the folder of line 2"},
+        RefusedCase{"OneFolderWrittenTwoWays", "project,output\r\np.tra,out/\r\np.tra,out\r\n",
                     "jobs.csv:3: the run writes into the folder of line 2"},
         // The summary is written after every run, so only the end of the batch would tell.
         RefusedCase{"FolderOfTheSummary", "project,output\r\np.tra,jobs_summary.csv\r\n",
