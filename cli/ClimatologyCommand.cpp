@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,8 @@ void runClimatology(const ClimatologyOptions& options) {
     content = footprintClimatology(runs);
   } catch (const std::invalid_argument& error) {
     throw CommandError(error.what());
+  } catch (const std::overflow_error& error) {
+    throw CommandError(std::string("the mean of the runs: ") + error.what());
   }
   content.history = fmt::format(
       "weighted mean of the footprints of {} runs (weights {}{}) by drovelin-cli climatology",

@@ -370,6 +370,15 @@ TEST(CliSummary, HugeValuesGiveNumbersAndATotalBeyondTheRangeIsRefused) {
                              "1.79769313486232E308"),
             std::string::npos)
       << refused.err;
+  // Without the pair, whose single-precision values cannot be that large.
+  fs::remove(sumBeyond.footprintHeader());
+  const CliResult mean =
+      runCli(beyond.root(), {"climatology", beyond.path("mean.nc"), sumBeyond.textOutput()});
+  EXPECT_EQ(mean.exitCode, 1);
+  EXPECT_NE(mean.err.find("the mean of the runs: its values add up to more than"),
+            std::string::npos)
+      << mean.err;
+  EXPECT_FALSE(fs::exists(beyond.path("mean.nc")));
 }
 
 TEST(CliProfile, FromTheSensorRunsAlongTheUpwindDirectionInBinsOfACell) {
