@@ -2,14 +2,17 @@
 
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "cli/CommandError.h"
+#include "cli/FileChecks.h"
 #include "cli/FootprintPairContent.h"
 #include "cli/TextOutputFile.h"
 #include "output/tFootprintClimatology.h"
@@ -74,7 +77,9 @@ double weightOf(const std::string& aFile, const std::optional<tBatchJobs>& aJobs
 
 std::string statisticsLine(const tFootprintNetCdfContent::tFieldStatistics& aField) {
   std::string line = aField.variable + ":";
-  if (aField.statistics.empty()) return line + " empty";
+  if (aField.statistics.empty()) {
+    return line + " empty: the mean " + aField.statistics.emptinessWords();
+  }
   line += " total " + platform::formatGeneral(aField.statistics.total);
   for (const tSourceAreas::tLevel& level : aField.statistics.sourceAreas) {
     if (level.percent != 50 && level.percent != 80) continue;
@@ -87,7 +92,34 @@ std::string statisticsLine(const tFootprintNetCdfContent::tFieldStatistics& aFie
   return line;
 }
 
+// Each run counts once. The same file under two names would count it twice, and so would two
+// outputs of one run: its footprint header and its own text output hold the same footprint, and
+// a later interval holds the earlier one's arrivals again. A run owns its output folder (a run
+// never writes into a folder that holds another's run log), which is also how the jobs file
+// finds it.
+void requireOneOutputPerRun(const std::vector<std::string>& aFiles) {
+  std::map<fs::path, std::string> runs;  // output folder, the first file given from it
+  for (const std::string& file : aFiles) {
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(file, error).parent_path();
+    if (error) continue;  // a file that is not there is named when it is read
+    const auto [other, isNew] = runs.emplace(folder, file);
+    if (isNew) continue;
+    if (sameFile(file, other->second)) {
+      throw UsageError((file == other->second ? file + " is given twice"
+                                              : other->second + " and " + file + " are one file") +
+                       ": a climatology takes each run once");
+    }
+    throw UsageError(other->second + " and " + file + " are outputs of the same run, in " +
+                     folder.string() + ": a climatology takes one output of each run");
+  }
+}
+
 void runClimatology(const ClimatologyOptions& options) {
+  std::vector<std::string> inputs = options.runOutputs;
+  if (options.jobsFile) inputs.push_back(*options.jobsFile);
+  requireOutputFile(options.netCdfFile, ".nc", tFileKind::NetCdf, inputs);
+  requireOneOutputPerRun(options.runOutputs);
   std::optional<tBatchJobs> jobs;
   if (options.jobsFile) jobs = tBatchJobs::read(*options.jobsFile);
   std::vector<tClimatologyRun> runs;
@@ -103,6 +135,8 @@ void runClimatology(const ClimatologyOptions& options) {
     content = footprintClimatology(runs);
   } catch (const std::invalid_argument& error) {
     throw CommandError(error.what());
+  } catch (const std::overflow_error& error) {
+    throw CommandError(std::string("the mean of the runs: ") + error.what());
   }
   content.history = fmt::format(
       "weighted mean of the footprints of {} runs (weights {}{}) by drovelin-cli climatology",

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/FileChecks.h"
 #include "cli/FootprintPairContent.h"
 #include "output/tFootprintNetCdf.h"
 
@@ -16,6 +17,7 @@ struct ExportNetCdfOptions {
 };
 
 void runExportNetCdf(const ExportNetCdfOptions& options) {
+  requireOutputFile(options.netCdfFile, ".nc", tFileKind::NetCdf, {options.footprintHeader});
   tFootprintNetCdfContent content = footprintPairContent(options.footprintHeader);
   content.history = "converted from the footprint model data pair " + options.footprintHeader +
                     " by drovelin-cli export-netcdf";

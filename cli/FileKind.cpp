@@ -27,14 +27,8 @@ constexpr KindName kKindNames[] = {
     {tFileKind::LegacyHeader, "a legacy model data header (ZDI)"},
     {tFileKind::Project, "a project file (.tra)"},
     {tFileKind::TextOutput, "a text output of a run (*_packed.xml)"},
+    {tFileKind::NetCdf, "a NetCDF file"},
 };
-
-std::string wordsFor(tFileKind aKind) {
-  for (const KindName& name : kKindNames) {
-    if (name.kind == aKind) return name.words;
-  }
-  return {};
-}
 
 std::string firstBytes(const std::string& aPath) {
   std::ifstream file(aPath, std::ios::binary);
@@ -70,10 +64,10 @@ std::string describeContainer(std::string_view aBytes, const std::string& aPath)
   const std::string type = tagValue(aBytes, "filetype");
   if (platform::startsWithIgnoreCase(type, "ZDX")) {
     return fs::path(aPath).filename().string().starts_with("VirtPart_")
-               ? wordsFor(tFileKind::FootprintHeader)
-               : wordsFor(tFileKind::ModelHeader);
+               ? kindWords(tFileKind::FootprintHeader)
+               : kindWords(tFileKind::ModelHeader);
   }
-  if (type == "ParticleDispersionInput") return wordsFor(tFileKind::Project);
+  if (type == "ParticleDispersionInput") return kindWords(tFileKind::Project);
   return "a container file of the type \"" + type + "\"";
 }
 
@@ -81,7 +75,7 @@ std::string describeBytes(std::string_view aBytes, const std::string& aPath) {
   const auto startsWith = [&](std::string_view aPrefix) { return aBytes.starts_with(aPrefix); };
   if (aBytes.empty()) return "an empty file";
   if (startsWith("CDF\x01") || startsWith("CDF\x02") || startsWith("\x89HDF\r\n\x1a\n")) {
-    return "a NetCDF file";
+    return kindWords(tFileKind::NetCdf);
   }
   if (startsWith(std::string_view("II*\0", 4)) || startsWith(std::string_view("MM\0*", 4))) {
     return "a TIFF image";
@@ -90,11 +84,11 @@ std::string describeBytes(std::string_view aBytes, const std::string& aPath) {
   if (aBytes.find("<KLIMORAX_Datafile>") != std::string_view::npos) {
     return describeContainer(aBytes, aPath);
   }
-  if (tagValue(aBytes, "fileType") == "Drovelin TextOut") return wordsFor(tFileKind::TextOutput);
+  if (tagValue(aBytes, "fileType") == "Drovelin TextOut") return kindWords(tFileKind::TextOutput);
   if (startsWith("ParticleNr;")) return "a particle list of a run";
   if (startsWith("Detector xMin:")) return "the run log of a run";
   const std::string extension = platform::asciiUpper(fileExt(aPath));
-  if (extension == ".ZDI") return wordsFor(tFileKind::LegacyHeader);
+  if (extension == ".ZDI") return kindWords(tFileKind::LegacyHeader);
   if (extension == ".ZDT") return "a model data values file (ZDT)";
   if (!isText(aBytes)) return "a binary file of an unknown kind";
   if (startsWith("<?xml") || startsWith("<")) return "an XML file that is no text output of a run";
@@ -102,6 +96,18 @@ std::string describeBytes(std::string_view aBytes, const std::string& aPath) {
 }
 
 }  // namespace
+
+std::string kindWords(tFileKind kind) {
+  for (const KindName& name : kKindNames) {
+    if (name.kind == kind) return name.words;
+  }
+  return {};
+}
+
+bool servesAs(const std::string& found, tFileKind kind) {
+  return found == kindWords(kind) ||
+         (kind == tFileKind::ModelHeader && found == kindWords(tFileKind::FootprintHeader));
+}
 
 std::string describeFile(const std::string& path) {
   std::error_code error;
@@ -112,15 +118,12 @@ std::string describeFile(const std::string& path) {
 }
 
 void requireFileKind(const std::string& path, tFileKind kind) {
-  const std::string expected = wordsFor(kind);
+  const std::string expected = kindWords(kind);
   if (const std::string problem = whyUnreadable(path); !problem.empty()) {
     throw CommandError("cannot read " + path + ": " + problem + " (expected " + expected + ")");
   }
   const std::string found = describeFile(path);
-  // A footprint header is a model data header too, which anything reading one can read.
-  const bool footprintForModel =
-      kind == tFileKind::ModelHeader && found == wordsFor(tFileKind::FootprintHeader);
-  if (found != expected && !footprintForModel) {
+  if (!servesAs(found, kind)) {
     throw CommandError(path + " is " + found + ", not " + expected);
   }
 }

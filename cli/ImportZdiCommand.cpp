@@ -28,7 +28,7 @@ void runImport(const ImportOptions& options) {
   if (!platform::equalsIgnoreCase(fileExt(options.zdiFile), ".ZDI")) {
     requireFileKind(options.zdiFile, tFileKind::LegacyHeader);
   }
-  requireExtension(options.zdxFile, ".ZDX");
+  requireOutputFile(options.zdxFile, ".ZDX", tFileKind::ModelHeader, {options.zdiFile});
   TZDXFile header;
   if (header.ImportZDIFile(options.zdiFile) != 0) {
     const std::string path = existingPathIgnoringCase(changeFileExt(options.zdiFile, ".ZDI"));

@@ -29,7 +29,7 @@ struct MakeModelOptions {
 };
 
 void runMakeModel(MakeModelOptions& options) {
-  requireExtension(options.zdxFile, ".ZDX");
+  requireOutputFile(options.zdxFile, ".ZDX", tFileKind::ModelHeader);
   DemoModelOptions& model = options.model;
   model.preset = platform::equalsIgnoreCase(options.preset, "flat")
                      ? DemoModelOptions::Preset::Flat

@@ -9,14 +9,18 @@
 
 #include "cli/CommandError.h"
 #include "cli/EstimatorOptions.h"
+#include "cli/FileChecks.h"
 #include "cli/FileKind.h"
 #include "cli/ModelHeader.h"
 #include "cli/NumberForms.h"
+#include "modeldata/TZDTFile.h"
+#include "output/NonFiniteValues.h"
 #include "platform/IoError.h"
 #include "platform/Numbers.h"
 #include "run/tNewProject.h"
 #include "run/tRunSettings.h"
 #include "run/tSimulationRun.h"
+#include "transport/tParticleStep.h"
 
 namespace drovelin::cli {
 
@@ -56,12 +60,25 @@ std::string estimatorSummary(const tRunSettings& aSettings) {
   return summary;
 }
 
-// The run's own check, so that a project written here is one a run accepts. A values file that
-// cannot be read yet (a header just converted from a legacy one may still lack it) leaves the
-// box unchecked against the model's obstacles and emitters, which the note says.
+// The run rounds each object code to a whole code, which a value that is not a number has not.
+void requireFiniteObjectCodes(const TZDXFile& aHeader) {
+  constexpr std::int32_t kObjectCodes = 0;  // the variable of the values file
+  const std::vector<float> codes = TZDTFile::ReadVariable(aHeader, kObjectCodes);
+  if (const auto problem = nonFiniteValuesProblem(aHeader, kObjectCodes, codes)) {
+    throw std::invalid_argument(aHeader.DataFilename + ": " + *problem +
+                                "; a run needs finite values everywhere");
+  }
+}
+
+// The run's own checks, so that a project written here is one a run accepts: the grid, which
+// the run's particle step must be able to trace, then the settings. A values file that cannot
+// be read yet (a header just converted from a legacy one may still lack it) leaves the box
+// unchecked against the model's obstacles and emitters, which the note says.
 void checkSettings(const tTRAFile& aProject, const TZDXFile& aHeader,
                    const std::string& aProjectName) {
   try {
+    tParticleStep::checkGridTraceable(tGridGeometry(aHeader));
+    requireFiniteObjectCodes(aHeader);
     tSimulationRun::checkSettings(tRunSettings::fromProject(aProject), aHeader);
   } catch (const std::invalid_argument& error) {
     throw UsageError("cannot write the project " + aProjectName + ": " + error.what());
@@ -74,6 +91,8 @@ void checkSettings(const tTRAFile& aProject, const TZDXFile& aHeader,
 
 void runNewProject(const NewProjectOptions& options) {
   requireFileKind(options.modelFile, tFileKind::ModelHeader);
+  requireOutputFile(tTRAFile::projectFileName(options.projectName), tTRAFile::kExtension,
+                    tFileKind::Project, {options.modelFile});
   const TZDXFile header = readModelHeader(options.modelFile);
   modelGeometry(options.modelFile, header);  // names the file when its widths make no grid
   tTRAFile project = tNewProject::create(absoluteModelPath(options.modelFile), header);

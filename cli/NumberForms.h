@@ -6,9 +6,9 @@
 
 namespace drovelin::cli {
 
-// Numbers as people type them on a command line, checked against an option's range with the
-// range in the message and in the option's help; the option then takes the number in a plain
-// form. Each returns the option.
+// Numbers as people type them on a command line (platform/WrittenNumbers.h), checked against an
+// option's range with the range in the message and in the option's help; the option then takes
+// the number in a plain form. Each returns the option.
 
 // A whole number from aMin to aMax: 3000000, 3e6, 3.5e6 or 3,000,000 (commas between groups of
 // three digits only). A fraction, or a comma anywhere else, is refused with the reason.

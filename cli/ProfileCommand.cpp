@@ -41,8 +41,8 @@ std::string offsetProfile(const tTraOutFile& aOutput, const tOut2D& aField,
 std::string sensorProfile(const tTraOutFile& aOutput, const tOut2D& aField) {
   const tFootprintStatistics statistics = footprintStatistics(aOutput, aField, std::nullopt);
   if (statistics.empty()) {
-    throw CommandError("the field \"" + aField.fName +
-                       "\" is zero everywhere: there is no upwind direction to follow");
+    throw CommandError("the field \"" + aField.fName + "\" " + statistics.emptinessWords() +
+                       ": there is no upwind direction to follow");
   }
   if (!statistics.upwindBearing) {
     throw CommandError("the footprint of \"" + aField.fName +

@@ -36,7 +36,7 @@ nlohmann::ordered_json summaryJson(const PlacedTextOutput& aOutput, const tOut2D
   json["positive_cells"] = s.positiveCells;
   nlohmann::ordered_json totals = nlohmann::ordered_json::object();
   for (const tOut2D& field : aOutput.output.fOutList) {
-    totals[field.fName] = finiteTotal(field.fData);
+    totals[field.fName] = finiteTotal(field);
   }
   json["totals"] = totals;
   json["sensor_m"] = {{"x", s.sensor.x}, {"y", s.sensor.y}, {"z", s.sensor.z}};
@@ -86,15 +86,15 @@ std::string summaryText(const PlacedTextOutput& aOutput, const tOut2D& aField,
                       aField.fName, aField.fDescription, s.total, s.positiveCells);
   text += "Totals:";
   for (const tOut2D& field : aOutput.output.fOutList) {
-    text += fmt::format(" {} {:.6g};", field.fName, finiteTotal(field.fData));
+    text += fmt::format(" {} {:.6g};", field.fName, finiteTotal(field));
   }
   text.back() = '\n';
   text += fmt::format("Sensor (centre of the detector box): x {:g} m, y {:g} m, z {:g} m\n",
                       s.sensor.x, s.sensor.y, s.sensor.z);
   if (s.empty()) {
-    text +=
-        "The field is zero everywhere: no particle reached an emitter cell, so there is no "
-        "upwind direction, peak, fetch or source area.\n";
+    text += "The field " + s.emptinessWords() +
+            (s.negativeCells == 0 ? ": no particle reached an emitter cell" : "") +
+            ", so there is no upwind direction, peak, fetch or source area.\n";
   } else if (!s.upwindBearing) {
     text +=
         "The footprint is centred on the sensor: there is no upwind direction, so no peak "

@@ -33,9 +33,9 @@ void exportGis(const cli::ExportGisOptions& options) {
   writeSourceAreaGeoPackage(areas.outlines(grid, tSourceAreas::kLevels), statistics.sensor,
                             outlined.fDescription, placement, package);
   std::cout << package.string() << '\n';
-  if (areas.empty()) {
-    std::cout << "The field " << outlined.fName
-              << " is zero everywhere: the GeoPackage holds no source area.\n";
+  if (statistics.empty()) {
+    std::cout << "The field " << outlined.fName << " " << statistics.emptinessWords()
+              << ": the GeoPackage holds no source area.\n";
   }
   std::cout << "Coordinates: " << placement.description() << '\n';
 }

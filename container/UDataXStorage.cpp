@@ -410,6 +410,12 @@ std::int32_t TDataXStorage::GetTagValueAsInt(std::int32_t elementindex, const st
   return tag == nullptr ? DefaultValue : platform::parseIntLenient(tag->Data);
 }
 
+std::int64_t TDataXStorage::GetTagValueAsInt64(std::int32_t elementindex, const std::string& ID,
+                                               std::int64_t DefaultValue) {
+  const TDataXData* tag = findTag(elementindex, ID, false);
+  return tag == nullptr ? DefaultValue : platform::parseInt64Lenient(tag->Data);
+}
+
 float TDataXStorage::GetTagValueAsFloat(std::int32_t elementindex, const std::string& ID,
                                         float DefaultValue) {
   const TDataXData* tag = findTag(elementindex, ID, false);

@@ -94,6 +94,9 @@ class TDataXStorage {
                                   const std::string& DefaultValue);
   std::int32_t GetTagValueAsInt(std::int32_t elementindex, const std::string& ID,
                                 std::int32_t DefaultValue);
+  // The same for a value a 32-bit integer cannot hold, so that it is not taken for another.
+  std::int64_t GetTagValueAsInt64(std::int32_t elementindex, const std::string& ID,
+                                  std::int64_t DefaultValue);
   float GetTagValueAsFloat(std::int32_t elementindex, const std::string& ID, float DefaultValue);
   bool GetTagValueAsBool(std::int32_t elementindex, const std::string& ID, bool DefaultValue);
   // The collection readers fill from the first slot, never beyond the array's size.

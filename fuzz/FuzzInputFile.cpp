@@ -46,6 +46,10 @@ const ScratchFolder& scratchFolder() {
 
 fs::path FuzzInputFile::write(std::string_view name, FuzzInput bytes) {
   scratchFolder().empty();
+  return writeBeside(name, bytes);
+}
+
+fs::path FuzzInputFile::writeBeside(std::string_view name, FuzzInput bytes) {
   const fs::path path = beside(name);
   std::ofstream file(path, std::ios::binary);
   file.write(reinterpret_cast<const char*>(bytes.data()),

@@ -15,6 +15,9 @@ class FuzzInputFile {
   // Writes the bytes as the only file of the folder and returns its path. `name` must be a plain
   // file name.
   static std::filesystem::path write(std::string_view name, FuzzInput bytes);
+  // Writes one more file into that folder, for a reader that reads two files, and returns its
+  // path.
+  static std::filesystem::path writeBeside(std::string_view name, FuzzInput bytes);
   // A path in the same folder for a file a body writes itself.
   static std::filesystem::path beside(std::string_view name);
 };

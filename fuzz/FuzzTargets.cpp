@@ -7,13 +7,15 @@ namespace drovelin::fuzz {
 
 namespace {
 
-constexpr std::array<FuzzTarget, 6> kTargets = {{
+constexpr std::array<FuzzTarget, 8> kTargets = {{
     {"container", fuzzContainerReader},
     {"model_header", fuzzModelHeader},
     {"legacy_header", fuzzLegacyHeader},
     {"values_file", fuzzValuesFile},
     {"text_output", fuzzTextOutput},
     {"project_file", fuzzProjectFile},
+    {"jobs_file", fuzzJobsFile},
+    {"footprint_pair", fuzzFootprintPair},
 }};
 
 }  // namespace

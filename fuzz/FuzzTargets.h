@@ -48,6 +48,11 @@ void fuzzLegacyHeader(FuzzInput input);
 void fuzzValuesFile(FuzzInput input);
 void fuzzTextOutput(FuzzInput input);   // tTraOutFile::LoadFromFile, then writing it again
 void fuzzProjectFile(FuzzInput input);  // tTRAFile::LoadFromFile, then SaveToFile and reloading
+// tBatchJobs::read of a jobs file beside a project "p.tra" and a model data file "m.ZDX".
+void fuzzJobsFile(FuzzInput input);
+// tFootprintPair::read; the input starts with the length of the header, a little-endian 32-bit
+// integer, then the header (VirtPart_*.ZDX), and the rest is its values file (.ZDT).
+void fuzzFootprintPair(FuzzInput input);
 
 // One input of a target's corpus: a file's bytes, or for a few targets the bytes in the form
 // their body describes.

@@ -23,6 +23,11 @@ void fuzzProjectFile(FuzzInput input) {
     loaded.SaveToFile(copy);
   } catch (const std::invalid_argument&) {
     return;  // a model data path the file cannot hold, refused before writing
+  } catch (const std::out_of_range&) {
+    // a particle count beyond what a file holds, read as written and refused before writing
+    requireThat(loaded.partCountProblem(copy).has_value(),
+                "a count the file holds is refused on saving");
+    return;
   }
   // A project that was saved opens as the same project.
   tTRAFile reloaded;

@@ -1,5 +1,6 @@
 #include "fuzz/SeedCorpus.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -11,9 +12,14 @@
 #include "modeldata/DemoModelGenerator.h"
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
+#include "output/tFootprintOutput.h"
 #include "output/u_tTraOutFile.h"
+#include "platform/FormatSettings.h"
 #include "platform/Numbers.h"
 #include "project/u_tTRAFile.h"
+#include "transport/tFootprintSums.h"
+#include "transport/tGridGeometry.h"
+#include "transport/tResolvedFields.h"
 
 namespace drovelin::fuzz {
 
@@ -178,6 +184,59 @@ tTraOutFile textOutput(std::int32_t ii, std::int32_t jj) {
   return output;
 }
 
+// A footprint model data pair as a run writes it at the end of an interval on the demo model,
+// with two arrivals or none, in the input form of fuzzFootprintPair. The output writer switches
+// the process to its formats; they are switched back, so that no other seed depends on the order.
+Bytes footprintPairInput(const TZDXFile& aModel, bool aArrivals) {
+  const tGridGeometry geometry(aModel);
+  const tResolvedFields fields = tResolvedFields::load(aModel, geometry);
+  tFootprintSums sums(aModel.GridsI, aModel.GridsJ, aModel.GridsK);
+  if (aArrivals) {
+    sums.add({{1, 1, 0}, 0.5, 2.0});
+    sums.add({{2, 1, 1}, 1.5, -4.0});
+  }
+  sums.normalise(1000);
+  const tDetector detector{2, 4, 2, 4, 2, 3};
+  const std::string name = aArrivals ? "VirtPart_arrivals" : "VirtPart_none";
+  const platform::FormatSettings formats = platform::currentFormatSettings();
+  tFootprintOutput::writeOutput({.header = aModel,
+                                 .detector = detector,
+                                 .simTime = 42178.5,
+                                 .fields = fields,
+                                 .sums = sums,
+                                 .particlesReleased = 1000},
+                                FuzzInputFile::beside(""), FuzzInputFile::beside(name).string(),
+                                true);
+  platform::setFormatSettings(formats);
+  const Bytes header = written(name + ".ZDX", [](const std::string&) {});
+  const Bytes values = written(name + ".ZDT", [](const std::string&) {});
+  Bytes input(4 + header.size() + values.size());
+  for (std::size_t b = 0; b < 4; ++b)
+    input[b] = static_cast<std::uint8_t>(header.size() >> (8 * b));
+  std::copy(values.begin(), values.end(),
+            std::copy(header.begin(), header.end(), input.begin() + 4));
+  return input;
+}
+
+// Jobs files as the README shows them, and one with every column, quoted fields, comments and
+// counts in the forms the command line takes.
+constexpr const char* kProjectJobs =
+    "project,weight,seed\r\n"
+    "p.tra,412.5,\r\n"
+    "p.tra,530.0,7\r\n";
+constexpr const char* kModelJobs =
+    "model,x_min,x_max,y_min,y_max,z_min,z_max,particles,interval,duration,output\r\n"
+    "m.ZDX,61,63,33,35,6,8,2000000,600,1200,runs/canyon_low\r\n"
+    "m.ZDX,61,63,33,35,10,12,2000000,600,1200,runs/canyon_high\r\n";
+constexpr const char* kEveryColumnJobs =
+    "# every column\n"
+    "model,project,x_min,x_max,y_min,y_max,z_min,z_max,particles,interval,duration,estimator,"
+    "age_limit,sub_step_fraction,seed,weight,output\n"
+    "\n"
+    "m.ZDX,,1,2,1,2,1,2,3e6,6e2,1200,reflecting,900,0.0025,,1.5,\"out, first\"\n"
+    ",p.tra,,,,,,,,,,specified,,,18446744073709551615,0,\n"
+    "\"m.ZDX\",,1,2,1,2,1,2,\"3,000,000\",600,1200,,,,,,\n";
+
 }  // namespace
 
 std::vector<CorpusInput> seedInputs() {
@@ -209,6 +268,11 @@ std::vector<CorpusInput> seedInputs() {
        written("empty_packed.xml", savedOutput(textOutput(0, 0)))},
       {"project_file", "project.tra", written("project.tra", savedProject(sampleProject()))},
       {"project_file", "empty.tra", written("empty.tra", savedProject(tTRAFile()))},
+      {"jobs_file", "projects.csv", bytesOf(kProjectJobs)},
+      {"jobs_file", "models.csv", bytesOf(kModelJobs)},
+      {"jobs_file", "every_column.csv", bytesOf(kEveryColumnJobs)},
+      {"footprint_pair", "arrivals.ZDX", footprintPairInput(header, true)},
+      {"footprint_pair", "no_arrival.ZDX", footprintPairInput(header, false)},
   };
 }
 

@@ -1,5 +1,6 @@
 #include "output/tFootprintClimatology.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -30,31 +31,58 @@ void requireOneGrid(const std::vector<tClimatologyRun>& aRuns, bool aCells) {
   }
 }
 
+// Each run's share of the mean, w / (sum of w). The weights are first scaled by one power of
+// two, exactly, which puts the largest in [1, 2): their sum then cannot overflow (two weights of
+// 1e308), and shares of at most 1 make products with the fields that neither vanish (weights of
+// 5e-324) nor overflow.
+std::vector<double> weightShares(const std::vector<tClimatologyRun>& aRuns) {
+  double largest = 0.0;
+  for (const tClimatologyRun& run : aRuns) {
+    if (!(std::isfinite(run.weight) && run.weight >= 0.0)) {
+      throw std::invalid_argument(fmt::format(
+          "{}: the run's weight {} is not a number of 0 or more", run.file, run.weight));
+    }
+    largest = std::max(largest, run.weight);
+  }
+  if (largest == 0.0) {
+    throw std::invalid_argument("the weights of the runs add up to 0: there is nothing to average");
+  }
+  std::vector<double> shares;
+  double total = 0.0;
+  for (const tClimatologyRun& run : aRuns) {
+    shares.push_back(std::ldexp(run.weight, -std::ilogb(largest)));
+    total += shares.back();
+  }
+  for (double& share : shares) share /= total;
+  return shares;
+}
+
 t2dAr weightedMean(const std::vector<tClimatologyRun>& aRuns,
-                   t2dAr tFootprintNetCdfContent::*aField, double aWeights) {
+                   t2dAr tFootprintNetCdfContent::*aField, const std::vector<double>& aShares) {
   const t2dAr& first = aRuns.front().footprints.*aField;
   t2dAr mean(first.size(), std::vector<double>(first.empty() ? 0 : first.front().size(), 0.0));
-  for (const tClimatologyRun& run : aRuns) {
-    const t2dAr& field = run.footprints.*aField;
+  for (std::size_t r = 0; r < aRuns.size(); ++r) {
+    const t2dAr& field = aRuns[r].footprints.*aField;
     for (std::size_t i = 0; i < mean.size(); ++i) {
-      for (std::size_t j = 0; j < mean[i].size(); ++j) mean[i][j] += run.weight * field[i][j];
+      for (std::size_t j = 0; j < mean[i].size(); ++j) {
+        mean[i][j] += aShares[r] * field[i][j];
+      }
     }
-  }
-  for (auto& column : mean) {
-    for (double& value : column) value /= aWeights;
   }
   return mean;
 }
 
 t3DArrayDouble weightedMean(const std::vector<tClimatologyRun>& aRuns,
-                            t3DArrayDouble tFootprintNetCdfContent::*aField, double aWeights) {
+                            t3DArrayDouble tFootprintNetCdfContent::*aField,
+                            const std::vector<double>& aShares) {
   const t3DArrayDouble& first = aRuns.front().footprints.*aField;
   t3DArrayDouble mean(first.gridsI(), first.gridsJ(), first.gridsK());
-  for (const tClimatologyRun& run : aRuns) {
-    const t3DArrayDouble& field = run.footprints.*aField;
-    for (std::size_t n = 0; n < mean.size(); ++n) mean.data()[n] += run.weight * field.data()[n];
+  for (std::size_t r = 0; r < aRuns.size(); ++r) {
+    const t3DArrayDouble& field = aRuns[r].footprints.*aField;
+    for (std::size_t n = 0; n < mean.size(); ++n) {
+      mean.data()[n] += aShares[r] * field.data()[n];
+    }
   }
-  for (std::size_t n = 0; n < mean.size(); ++n) mean.data()[n] /= aWeights;
   return mean;
 }
 
@@ -63,14 +91,10 @@ t3DArrayDouble weightedMean(const std::vector<tClimatologyRun>& aRuns,
 tFootprintNetCdfContent footprintClimatology(const std::vector<tClimatologyRun>& aRuns) {
   if (aRuns.empty()) throw std::invalid_argument("a climatology needs at least one run");
   bool cells = true;
-  double weights = 0.0;
   for (const tClimatologyRun& run : aRuns) {
     cells = cells && !run.footprints.fluxFootprintCells.empty();
-    weights += run.weight;
   }
-  if (!(weights > 0.0)) {
-    throw std::invalid_argument("the weights of the runs add up to 0: there is nothing to average");
-  }
+  const std::vector<double> shares = weightShares(aRuns);
   requireOneGrid(aRuns, cells);
   const tFootprintNetCdfContent& first = aRuns.front().footprints;
   const tHorizontalGrid grid(first.dx, first.dy);
@@ -89,12 +113,12 @@ tFootprintNetCdfContent footprintClimatology(const std::vector<tClimatologyRun>&
   for (t2dAr tContent::*field :
        {&tContent::fluxFootprintColumns, &tContent::concentrationFootprintColumns,
         &tContent::sourceLocationColumns}) {
-    content.*field = weightedMean(aRuns, field, weights);
+    content.*field = weightedMean(aRuns, field, shares);
   }
   for (t3DArrayDouble tContent::*field :
        {&tContent::fluxFootprintCells, &tContent::concentrationFootprintCells,
         &tContent::sourceLocationCells}) {
-    if (cells) content.*field = weightedMean(aRuns, field, weights);
+    if (cells) content.*field = weightedMean(aRuns, field, shares);
   }
   content.detector = first.detector;
   content.placement = first.placement;

@@ -20,8 +20,8 @@ struct tClimatologyRun {
 // has them, per cell; the flux and concentration footprints with their source-area statistics
 // for a sensor in the first run's detector box, on the first run's model placement. The content's
 // particles are those of all runs, its model time the first and the last run's.
-// Throws std::invalid_argument naming two runs that lie on different grids, and when there is no
-// run or the weights add up to 0.
+// Throws std::invalid_argument naming two runs that lie on different grids or a run whose weight
+// is negative or not finite, and when there is no run or the weights add up to 0.
 tFootprintNetCdfContent footprintClimatology(const std::vector<tClimatologyRun>& aRuns);
 
 }  // namespace drovelin

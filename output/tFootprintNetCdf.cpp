@@ -1,7 +1,9 @@
 #include "output/tFootprintNetCdf.h"
 
 #include <netcdf.h>
+#include <netcdf_mem.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -18,16 +20,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One NetCDF-4 file being defined and written; closed when the object ends. Every failure of
-// the library becomes an IoError naming the file the user asked for.
+// The bytes of a NetCDF file made in memory, released with the object.
+class tNcImage {
+ public:
+  explicit tNcImage(NC_memio aImage) : fImage(aImage) {}
+  ~tNcImage() { std::free(fImage.memory); }
+  tNcImage(const tNcImage&) = delete;
+  tNcImage& operator=(const tNcImage&) = delete;
+
+  std::string_view bytes() const { return {static_cast<const char*>(fImage.memory), fImage.size}; }
+
+ private:
+  NC_memio fImage;
+};
+
+// One NetCDF-4 file being defined and written, in memory: the library then never writes to a
+// disk. When HDF5 fails to write a file of its own (a full disk), its close fails too and
+// leaves the file registered, and HDF5 closes it again at the program's exit and crashes; nor
+// do its errors say why ("HDF error", even "Permission denied" for a full disk). The finished
+// bytes go to disk through our own writer, which names the cause. Every failure of the library
+// becomes an IoError naming the file the user asked for; the file is discarded when the object
+// ends unclosed.
 class tNcFile {
  public:
-  tNcFile(const fs::path& aTemporary, fs::path aTarget) : fTarget(std::move(aTarget)) {
-    check(nc_create(aTemporary.c_str(), NC_NETCDF4 | NC_CLOBBER, &fId));
+  explicit tNcFile(fs::path aTarget) : fTarget(std::move(aTarget)) {
+    check(nc_create_mem(fTarget.c_str(), NC_NETCDF4, kInitialBytes, &fId));
     fOpen = true;
   }
   ~tNcFile() {
-    if (fOpen) nc_close(fId);
+    if (fOpen) nc_abort(fId);
   }
   tNcFile(const tNcFile&) = delete;
   tNcFile& operator=(const tNcFile&) = delete;
@@ -49,9 +70,10 @@ class tNcFile {
     text(id, "long_name", aLongName);
     return id;
   }
-  // One layer per chunk, and a cache of a few chunks: each chunk is then compressed and written
-  // as soon as it is full. The default whole-grid chunks stay in the cache until the file
-  // closes, a copy of every per-cell field while the run's particles still take their memory.
+  // One layer per chunk, and a cache of a few chunks: each chunk is then compressed into the
+  // file's image as soon as it is full. The default whole-grid chunks stay in the cache until
+  // the file closes, a copy of every per-cell field while the run's particles still take their
+  // memory.
   void layerChunks(int aVariable, const std::vector<int>& aDimensions) {
     std::vector<std::size_t> chunk(aDimensions.size(), 1);
     for (std::size_t d = 1; d < aDimensions.size(); ++d) {
@@ -82,12 +104,18 @@ class tNcFile {
   void values(int aVariable, const std::vector<double>& aValues) {
     check(nc_put_var_double(fId, aVariable, aValues.data()));
   }
-  void close() {
+  // Closes the file and hands over its bytes.
+  tNcImage close() {
     fOpen = false;
-    check(nc_close(fId));
+    NC_memio image{};
+    check(nc_close_memio(fId, &image));
+    return tNcImage(image);
   }
 
  private:
+  // The image grows in steps of this size; most footprint files take one or two.
+  static constexpr std::size_t kInitialBytes = std::size_t{1} << 20;
+
   void check(int aStatus) const {
     if (aStatus != NC_NOERR) throw platform::IoError(fTarget, nc_strerror(aStatus));
   }
@@ -426,11 +454,11 @@ void writeContent(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
 
 void writeFootprintNetCdf(const tFootprintNetCdfContent& aContent, const fs::path& aPath) {
   requireFieldsOnGrid(aContent);
-  platform::writeThroughTemporaryPath(aPath, [&](const fs::path& aTemporary) {
-    tNcFile file(aTemporary, aPath);
-    writeContent(file, aContent);
-    file.close();
-  });
+  platform::AtomicFileWriter writer(aPath);
+  tNcFile file(aPath);
+  writeContent(file, aContent);
+  writer.write(file.close().bytes());
+  writer.commit();
 }
 
 }  // namespace drovelin

@@ -65,9 +65,10 @@ struct tFootprintNetCdfContent {
 // (m2), F_source_area_cells and F_source_area_share, and on fetch_level the distances F_fetch
 // (m) when the footprint has a direction; F_source_area carries the upwind bearing and the
 // peak's distance as attributes when they exist.
-// The file is written whole under a temporary name and renamed when complete. Throws
-// std::invalid_argument when a field does not match the grid and platform::IoError naming
-// aPath when the file cannot be written; no partial file is left either way.
+// The file is made in memory, then written whole under a temporary name and renamed when
+// complete. Throws std::invalid_argument when a field does not match the grid and
+// platform::IoError naming aPath and the cause (a full disk) when the file cannot be written;
+// no partial file is left either way.
 void writeFootprintNetCdf(const tFootprintNetCdfContent& aContent,
                           const std::filesystem::path& aPath);
 

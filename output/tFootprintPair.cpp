@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "modeldata/TZDTFile.h"
+#include "output/NonFiniteValues.h"
 #include "platform/IoError.h"
 
 namespace drovelin {
@@ -29,8 +30,13 @@ std::int32_t variableIndex(const TZDXFile& aHeader, std::string_view aName,
 
 t3DArrayDouble readCells(const TZDXFile& aHeader, std::string_view aName,
                          const std::filesystem::path& aFile) {
-  const std::vector<float> values =
-      TZDTFile::ReadVariable(aHeader, variableIndex(aHeader, aName, aFile));
+  const std::int32_t variable = variableIndex(aHeader, aName, aFile);
+  const std::vector<float> values = TZDTFile::ReadVariable(aHeader, variable);
+  // A run writes finite numbers only: any other value is damage, which would otherwise pass into
+  // every mean and statistic made of the file.
+  if (const auto problem = nonFiniteValuesProblem(aHeader, variable, values)) {
+    throw platform::IoError(aHeader.DataFilename, *problem);
+  }
   t3DArrayDouble cells(aHeader.GridsI, aHeader.GridsJ, aHeader.GridsK);
   std::size_t n = 0;
   for (std::int32_t k = 0; k < aHeader.GridsK; ++k) {

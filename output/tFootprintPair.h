@@ -20,7 +20,8 @@ struct tFootprintPair {
   t3DArrayDouble sourceLocationCells;
 
   // Throws platform::IoError naming the file when the header cannot be read, lacks one of the
-  // footprint variables, or the values file is missing or short.
+  // footprint variables, or the values file is missing or short, or holds a value of those
+  // variables that is not a finite number (naming the variable and the first such cell).
   static tFootprintPair read(const std::filesystem::path& aHeaderFile);
 };
 

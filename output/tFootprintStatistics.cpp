@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/Numbers.h"
 
 namespace drovelin {
 
@@ -66,12 +72,12 @@ double degrees(double aRadians) {
   return aRadians * 180.0 / std::numbers::pi;
 }
 
-tPlanePoint weightedCentroid(const tHorizontalGrid& aGrid, const t2dAr& aField,
+tPlanePoint weightedCentroid(const tHorizontalGrid& aGrid, const t2dAr& aWeights,
                              tPlanePoint aFallback) {
   double total = 0.0, x = 0.0, y = 0.0;
   for (std::int32_t i = 0; i < aGrid.columns(); ++i) {
     for (std::int32_t j = 0; j < aGrid.rows(); ++j) {
-      const double weight = footprintWeight(aField[i][j]);
+      const double weight = aWeights[i][j];
       total += weight;
       x += weight * aGrid.centreX(i);
       y += weight * aGrid.centreY(j);
@@ -80,15 +86,46 @@ tPlanePoint weightedCentroid(const tHorizontalGrid& aGrid, const t2dAr& aField,
   return total > 0.0 ? tPlanePoint{x / total, y / total} : aFallback;
 }
 
+// Bins of the smallest cell width, unless the widths differ so much that this would make more
+// than kBinsPerCell bins per column and row of the grid (cells of 1 mm beside cells of 10 km
+// would make tens of millions): then that many bins, each wider. The work and the profile stay
+// in proportion to the grid, whatever its widths.
+constexpr double kBinsPerCell = 4.0;
+
+double binWidthAlong(const tHorizontalGrid& aGrid, double aSmallestWidth, double aSpan) {
+  return std::max(aSmallestWidth, aSpan / (kBinsPerCell * (aGrid.columns() + aGrid.rows())));
+}
+
+// A sum of a field's values passes the largest number a double holds long before one value
+// does: such a total is refused rather than passed on as an infinity.
+void requireFiniteTotal(double aTotal) {
+  if (!std::isfinite(aTotal)) {
+    throw std::overflow_error(
+        fmt::format("its values add up to more than {}, the largest number there is",
+                    platform::formatGeneral(std::numeric_limits<double>::max())));
+  }
+}
+
+// What aCompute returns, with the field named in an overflow it reports.
+template <typename Compute>
+auto namingTheField(const tOut2D& aField, Compute aCompute) {
+  try {
+    return aCompute();
+  } catch (const std::overflow_error& error) {
+    throw std::overflow_error("the field \"" + aField.fName + "\": " + error.what());
+  }
+}
+
 // The profile, its peak and the fetch distances along the unit vector (aUx, aUy).
-void addUpwindProfile(const tHorizontalGrid& aGrid, const t2dAr& aField, double aUx, double aUy,
+void addUpwindProfile(const tHorizontalGrid& aGrid, const t2dAr& aWeights, double aUx, double aUy,
                       tFootprintStatistics& aStatistics) {
   std::vector<tExtent> extents;
-  double nearest = INFINITY, farthest = -INFINITY;
+  double nearest = INFINITY, farthest = -INFINITY, total = 0.0;
   for (std::int32_t i = 0; i < aGrid.columns(); ++i) {
     for (std::int32_t j = 0; j < aGrid.rows(); ++j) {
-      const double weight = footprintWeight(aField[i][j]);
+      const double weight = aWeights[i][j];
       if (weight == 0.0) continue;
+      total += weight;
       const double along = (aGrid.centreX(i) - aStatistics.sensor.x) * aUx +
                            (aGrid.centreY(j) - aStatistics.sensor.y) * aUy;
       const double halfExtent =
@@ -98,7 +135,7 @@ void addUpwindProfile(const tHorizontalGrid& aGrid, const t2dAr& aField, double 
       farthest = std::max(farthest, along + halfExtent);
     }
   }
-  const double total = aStatistics.positiveTotal;
+  aStatistics.binWidth = binWidthAlong(aGrid, aStatistics.binWidth, farthest - nearest);
   const double width = aStatistics.binWidth;
   const auto bins =
       static_cast<std::size_t>(std::max(1.0, std::ceil((farthest - nearest) / width - 1e-9)));
@@ -135,10 +172,13 @@ tFootprintStatistics footprintStatistics(const tHorizontalGrid& aGrid, const t2d
     for (double value : column) {
       statistics.positiveTotal += footprintWeight(value);
       if (footprintWeight(value) > 0.0) ++statistics.positiveCells;
+      if (value < 0.0) ++statistics.negativeCells;
     }
   }
+  requireFiniteTotal(statistics.positiveTotal);
+  const t2dAr weights = scaledFootprintWeights(aField);
   statistics.binWidth = aGrid.smallestWidth();
-  statistics.centroid = weightedCentroid(aGrid, aField, sensor);
+  statistics.centroid = weightedCentroid(aGrid, weights, sensor);
   // Offsets of a nanometre are rounding in the centroid's sums, not a turn of the direction.
   const auto offset = [&](double aDifference) {
     return std::abs(aDifference) < 1e-9 * statistics.binWidth ? 0.0 : aDifference;
@@ -151,8 +191,14 @@ tFootprintStatistics footprintStatistics(const tHorizontalGrid& aGrid, const t2d
   statistics.upwindBearing = turnedBearing(degrees(std::atan2(dx, dy)), 0.0);
   if (aRotation)
     statistics.trueUpwindBearing = turnedBearing(*statistics.upwindBearing, *aRotation);
-  addUpwindProfile(aGrid, aField, dx / length, dy / length, statistics);
+  addUpwindProfile(aGrid, weights, dx / length, dy / length, statistics);
   return statistics;
+}
+
+std::string tFootprintStatistics::emptinessWords() const {
+  if (negativeCells == 0) return "is zero everywhere";
+  return fmt::format("holds no positive value, only negative ones in {} cell{}", negativeCells,
+                     negativeCells == 1 ? "" : "s");
 }
 
 double finiteTotal(const t2dAr& aField) {
@@ -162,12 +208,20 @@ double finiteTotal(const t2dAr& aField) {
       if (std::isfinite(value)) total += value;
     }
   }
+  requireFiniteTotal(total);
   return total;
+}
+
+double finiteTotal(const tOut2D& aField) {
+  return namingTheField(aField, [&] { return finiteTotal(aField.fData); });
 }
 
 tFootprintStatistics footprintStatistics(const tTraOutFile& aFile, const tOut2D& aField,
                                          std::optional<double> aRotation) {
-  return footprintStatistics(tHorizontalGrid::of(aFile), aField.fData, aFile.fDetector, aRotation);
+  return namingTheField(aField, [&] {
+    return footprintStatistics(tHorizontalGrid::of(aFile), aField.fData, aFile.fDetector,
+                               aRotation);
+  });
 }
 
 }  // namespace drovelin

@@ -17,9 +17,23 @@ double footprintWeight(double aValue) {
   return std::isfinite(aValue) && aValue > 0.0 ? aValue : 0.0;
 }
 
+t2dAr scaledFootprintWeights(const t2dAr& aField) {
+  double largest = 0.0;
+  for (const auto& column : aField) {
+    for (double value : column) largest = std::max(largest, footprintWeight(value));
+  }
+  const int exponent = largest > 0.0 ? std::ilogb(largest) : 0;
+  t2dAr weights = aField;
+  for (auto& column : weights) {
+    for (double& value : column) value = std::ldexp(footprintWeight(value), -exponent);
+  }
+  return weights;
+}
+
 tSourceAreas::tSourceAreas(const tHorizontalGrid& aGrid, const t2dAr& aField, tPlanePoint aSensor)
     : fColumns(aGrid.columns()), fRows(aGrid.rows()) {
   aGrid.requireCovers(aField, "the footprint field");
+  const t2dAr weights = scaledFootprintWeights(aField);
   struct Candidate {
     double density;
     double distance;
@@ -31,7 +45,7 @@ tSourceAreas::tSourceAreas(const tHorizontalGrid& aGrid, const t2dAr& aField, tP
   double total = 0.0;
   for (std::int32_t i = 0; i < fColumns; ++i) {
     for (std::int32_t j = 0; j < fRows; ++j) {
-      const double weight = footprintWeight(aField[i][j]);
+      const double weight = weights[i][j];
       if (weight == 0.0) continue;
       const double distance =
           std::hypot(aGrid.centreX(i) - aSensor.x, aGrid.centreY(j) - aSensor.y);

@@ -64,5 +64,11 @@ class tSourceAreas {
 
 // The value of a cell as footprint weight: positive finite values, 0 otherwise.
 double footprintWeight(double aValue);
+// The footprint weights of a field, indexed [i][j], all scaled by the one power of two that puts
+// the largest in [1, 2). A power of two scales exactly, so shares, densities and centroids come
+// out as from the values themselves (but for weights below 1e-308 of the largest, which vanish),
+// and no sum of weights, nor of their products with distances, can overflow, as the sum of two
+// cells of 1e308 would.
+t2dAr scaledFootprintWeights(const t2dAr& aField);
 
 }  // namespace drovelin

@@ -95,13 +95,9 @@ std::string nonFiniteText(double value) {
   return value < 0 ? "-INF" : "INF";
 }
 
-}  // namespace
-
-void throwOutsideInt64Range() {
-  throw std::out_of_range("roundHalfEven: value outside the 64-bit integer range");
-}
-
-std::int32_t parseIntLenient(std::string_view text) {
+// The integer at the start of the text, by the lenient rule, its magnitude saturating at
+// aSaturation instead of wrapping.
+std::int64_t leadingInteger(std::string_view text, std::int64_t aSaturation) {
   text = withoutLeadingBlanks(text);
   std::size_t at = 0;
   const bool negative = at < text.size() && text[at] == '-';
@@ -115,18 +111,31 @@ std::int32_t parseIntLenient(std::string_view text) {
     base = 16;
     at += 2;
   }
-  // Values beyond the 32-bit range are not supported; they saturate instead of wrapping.
-  constexpr std::int64_t kSaturation = std::int64_t{1} << 32;
   std::int64_t magnitude = 0;
   for (; at < text.size(); ++at) {
     const int digit =
         base == 16 ? hexDigitValue(text[at]) : (isDecimalDigit(text[at]) ? text[at] - '0' : -1);
     if (digit < 0) break;
-    magnitude = std::min(magnitude * base + digit, kSaturation);
+    magnitude = magnitude > (aSaturation - digit) / base ? aSaturation : magnitude * base + digit;
   }
-  const std::int64_t value = negative ? -magnitude : magnitude;
+  return negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+void throwOutsideInt64Range() {
+  throw std::out_of_range("roundHalfEven: value outside the 64-bit integer range");
+}
+
+std::int32_t parseIntLenient(std::string_view text) {
+  // Values beyond the 32-bit range are not supported; they saturate instead of wrapping.
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+      leadingInteger(text, std::int64_t{1} << 32), std::numeric_limits<std::int32_t>::min(),
+      std::numeric_limits<std::int32_t>::max()));
+}
+
+std::int64_t parseInt64Lenient(std::string_view text) {
+  return leadingInteger(text, std::numeric_limits<std::int64_t>::max());
 }
 
 double parseNumberLenient(std::string_view text) {

@@ -26,6 +26,9 @@ inline std::int64_t roundHalfEven(double value) {
 // Integers: optional sign, then "$", "x", "X", "0x" or "0X" for hexadecimal, else decimal.
 // Values beyond the 32-bit range saturate at its limits.
 std::int32_t parseIntLenient(std::string_view text);
+// The same in 64 bits, for counts a 32-bit field cannot hold: values beyond the 64-bit range
+// saturate at its limits.
+std::int64_t parseInt64Lenient(std::string_view text);
 // Numbers: optional sign, digits, optional "." and digits, optional exponent; "," ends it.
 // An exponent beyond the double range gives an infinity (or 0 for a tiny value).
 double parseNumberLenient(std::string_view text);

@@ -52,7 +52,9 @@ bool tTRAFile::LoadFromFile(const std::string& aFilename) {
   fSensor.fzMax = reader.GetTagValueAsFloat(0, "zMax", kDetectorDefault);
 
   reader.Collectelements("TrajectoryInfo");
-  fPartCnt = reader.GetTagValueAsInt(0, "PartCnt", kPartCntDefault);
+  // Read in 64 bits: a count beyond what the file holds is refused by partCountProblem, not
+  // taken for the largest 32-bit count.
+  fPartCnt = reader.GetTagValueAsInt64(0, "PartCnt", kPartCntDefault);
   fOutputInterVal = reader.GetTagValueAsInt(0, "OutputInterval", kOutputIntervalDefault);
   fDuration = reader.GetTagValueAsInt(0, "Duration", kDurationDefault);
 
@@ -82,14 +84,7 @@ void tTRAFile::setDetectorValues(double xMin, double xMax, double yMin, double y
 
 void tTRAFile::SaveToFile(const std::string& aFilename) const {
   const std::string fileName = projectFileName(aFilename);
-  // The file holds the count as a 32-bit integer; a larger one would come back as a different,
-  // possibly negative count.
-  if (fPartCnt < std::numeric_limits<std::int32_t>::min() ||
-      fPartCnt > std::numeric_limits<std::int32_t>::max()) {
-    throw std::out_of_range(
-        fmt::format("{}: a project file cannot hold a particle count of {} (at most {})", fileName,
-                    fPartCnt, std::numeric_limits<std::int32_t>::max()));
-  }
+  if (const auto problem = partCountProblem(fileName)) throw std::out_of_range(*problem);
 
   // The container has no escapes: a path it would change must not be written, or the project
   // would name another model data file when it is opened again.
@@ -137,6 +132,17 @@ void tTRAFile::SaveToFile(const std::string& aFilename) const {
   }
 
   writer.FinalizeXDataFile();
+}
+
+// The file holds the count as a 32-bit integer; a larger one would come back as a different,
+// possibly negative count.
+std::optional<std::string> tTRAFile::partCountProblem(const std::string& aFileName) const {
+  if (fPartCnt >= std::numeric_limits<std::int32_t>::min() &&
+      fPartCnt <= std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return fmt::format("{}: a project file cannot hold a particle count of {} (at most {})",
+                     aFileName, fPartCnt, std::numeric_limits<std::int32_t>::max());
 }
 
 std::string tTRAFile::projectFileName(const std::string& aFilename) {

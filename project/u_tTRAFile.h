@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace drovelin {
@@ -23,7 +24,8 @@ class tTRAFile {
 
   // Reads a project file. Missing elements and tags, and a file that does not exist or is no
   // container, give the defaults: detector -999, 1,000,000 particles, 600 s, 1200 s, no model
-  // path. Always returns true.
+  // path. Always returns true. A particle count beyond the 32-bit range a project file holds is
+  // read as written (up to the 64-bit range), for partCountProblem to name.
   bool LoadFromFile(const std::string& aFilename);
   // Stores the box, each value rounded to five decimals.
   void setDetectorValues(double xMin, double xMax, double yMin, double yMax, double zMin,
@@ -66,6 +68,9 @@ class tTRAFile {
 
   // The name SaveToFile writes to.
   static std::string projectFileName(const std::string& aFilename);
+  // Why the particle count cannot be that of the project file aFileName (it is beyond the
+  // 32-bit range the file holds), naming the file and the count; nothing when it can.
+  std::optional<std::string> partCountProblem(const std::string& aFileName) const;
 
  private:
   std::string fFiletype;  // as read, not checked: any container file loads

@@ -1,8 +1,7 @@
 #include "run/tBatchJobs.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/Numbers.h"
 #include "platform/TextFile.h"
+#include "platform/WrittenNumbers.h"
 
 namespace drovelin {
 
@@ -68,17 +68,19 @@ class tJobLine {
     if (column == fColumns.end() || column->second >= fFields.size()) return {};
     return fFields[column->second];
   }
+  // A number in the forms the command line takes (3e6 particles; 3,000,000 in quotes), in the
+  // range of the column's type; nothing when the field is empty.
   template <typename Number>
   std::optional<Number> number(const std::string& aColumn) const {
     const std::string field = text(aColumn);
     if (field.empty()) return std::nullopt;
-    Number value{};
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (error != std::errc() || end != field.data() + field.size() ||
-        (std::is_floating_point_v<Number> && !std::isfinite(static_cast<double>(value)))) {
-      fail(fmt::format("the {} \"{}\" is not a number", aColumn, field));
-    }
-    return value;
+    const platform::tWrittenNumber written =
+        std::is_integral_v<Number>
+            ? platform::wholeNumberIn(field, std::numeric_limits<Number>::min(),
+                                      std::numeric_limits<Number>::max())
+            : platform::decimalNumberIn(field);
+    if (!written.value) fail("the " + aColumn + " " + written.problem);
+    return static_cast<Number>(*written.value);
   }
   template <typename Number>
   Number required(const std::string& aColumn) const {
@@ -188,8 +190,23 @@ tBatchJob jobOf(const tJobLine& aLine, int aNumber, int aLineNumber, const fs::p
   return job;
 }
 
+// "runs/a/" and "runs/a" name one folder: without its trailing separator a folder compares
+// equal to the parent of its files.
 fs::path folderOf(const fs::path& aPath) {
-  return fs::absolute(aPath).lexically_normal();
+  const fs::path folder = fs::absolute(aPath).lexically_normal();
+  return folder.has_filename() ? folder : folder.parent_path();
+}
+
+// The batch writes its summary at the end, after every run: a run whose folder took the summary's
+// name would make the batch fail only then, and one named after the jobs file could not start.
+void requireOwnFolder(const tJobLine& aLine, const fs::path& aFolder, const fs::path& aJobsFile,
+                      const fs::path& aSummaryFile) {
+  for (const auto& [file, what] : {std::pair{aJobsFile, "the jobs file itself"},
+                                   std::pair{aSummaryFile, "the batch's summary"}}) {
+    if (aFolder == folderOf(file)) {
+      aLine.fail(fmt::format("the run's output folder is {}, {}", what, aFolder.string()));
+    }
+  }
 }
 
 }  // namespace
@@ -222,6 +239,8 @@ tBatchJobs tBatchJobs::read(const fs::path& aJobsFile, std::optional<std::uint64
     tBatchJob job =
         jobOf(jobLine, static_cast<int>(batch.fJobs.size() + 1), lineNumber, aJobsFile, aBatchSeed);
     if (job.settings) {
+      requireOwnFolder(jobLine, folderOf(*job.settings->outputFolder), aJobsFile,
+                       batch.fSummaryFile);
       const auto [other, isNew] =
           folders.emplace(folderOf(*job.settings->outputFolder), lineNumber);
       if (!isNew) {

@@ -121,6 +121,11 @@ tRunSettings tRunSettings::fromProjectFile(const std::string& aProjectFile) {
   }
   tTRAFile project;
   project.LoadFromFile(aProjectFile);
+  // A count the file cannot hold was not written by a project's own save: a run of another
+  // count than the file names would mislead.
+  if (const auto problem = project.partCountProblem(aProjectFile)) {
+    throw std::invalid_argument(*problem);
+  }
   tRunSettings settings = fromProject(project);
   // "Start Tracing" does nothing without a model data file; a run from a file says why.
   if (settings.modelFile.empty()) {

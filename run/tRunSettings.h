@@ -49,8 +49,9 @@ struct tRunSettings {
   // Throws std::invalid_argument for a project that names an estimator there is not.
   static tRunSettings fromProject(const tTRAFile& aProject);
   // The same for the project in the file aProjectFile. Throws std::invalid_argument naming the
-  // file and the problem: not a ".tra" file, unreadable, naming no model data file or one that
-  // does not exist, or naming an estimator there is not.
+  // file and the problem: not a ".tra" file, unreadable, holding a particle count no project
+  // file can hold, naming no model data file or one that does not exist, or naming an
+  // estimator there is not.
   static tRunSettings fromProjectFile(const std::string& aProjectFile);
 };
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -328,6 +333,54 @@ TEST(CliSummary, SaysSoForAnAllZeroFootprintAndWritesNoNumberThatIsNot) {
   EXPECT_EQ(summary["source_areas"][4]["area_m2"], 0.0);
 }
 
+// Such a field was said to be zero, as if no particle had reached an emitter.
+TEST(CliSummary, NamesAFieldOfNegativeValuesAsSuch) {
+  ScratchDir dir;
+  const RunFolder run(dir, {{0, 1, -0.3, 0.6, 30}, {1, 1, -0.2, 0.4, 20}}, {false, 0});
+  const CliResult text = runCli(dir.root(), {"summary", run.textOutput()});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("The field holds no positive value, only negative ones in 2 cells, so "
+                          "there is no upwind direction"),
+            std::string::npos)
+      << text.out;
+  const CliResult profile =
+      runCli(dir.root(), {"profile", run.textOutput(), "--field", "flxFootprint", "--from-sensor"});
+  EXPECT_EQ(profile.exitCode, 1);
+  EXPECT_NE(profile.err.find("the field \"flxFootprint\" holds no positive value"),
+            std::string::npos)
+      << profile.err;
+}
+
+// Values near the top of the double range once gave "peak at inf m" and "-nan m".
+TEST(CliSummary, HugeValuesGiveNumbersAndATotalBeyondTheRangeIsRefused) {
+  ScratchDir dir;
+  const RunFolder huge(dir, {{0, 1, 1e308, 0.6, 30}, {1, 1, 1e307, 0.4, 20}}, {false, 0});
+  const CliResult text = runCli(dir.root(), {"summary", huge.textOutput()});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("peak at 6.0 m from the sensor"), std::string::npos) << text.out;
+  for (const char* notANumber : {"inf", "INF", "nan", "NAN"}) {
+    EXPECT_EQ(text.out.find(notANumber), std::string::npos) << notANumber << " in " << text.out;
+  }
+
+  ScratchDir beyond;
+  const RunFolder sumBeyond(beyond, {{0, 1, 1e308, 0.6, 30}, {1, 1, 1e308, 0.4, 20}}, {false, 0});
+  const CliResult refused = runCli(beyond.root(), {"summary", sumBeyond.textOutput()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("the field \"flxFootprint\": its values add up to more than "
+                             "1.79769313486232E308"),
+            std::string::npos)
+      << refused.err;
+  // Without the pair, whose single-precision values cannot be that large.
+  fs::remove(sumBeyond.footprintHeader());
+  const CliResult mean =
+      runCli(beyond.root(), {"climatology", beyond.path("mean.nc"), sumBeyond.textOutput()});
+  EXPECT_EQ(mean.exitCode, 1);
+  EXPECT_NE(mean.err.find("the mean of the runs: its values add up to more than"),
+            std::string::npos)
+      << mean.err;
+  EXPECT_FALSE(fs::exists(beyond.path("mean.nc")));
+}
+
 TEST(CliProfile, FromTheSensorRunsAlongTheUpwindDirectionInBinsOfACell) {
   ScratchDir dir;
   const RunFolder run(dir, kTwoBlobs, {false, 0});
@@ -420,9 +473,154 @@ INSTANTIATE_TEST_SUITE_P(
         UnwritableCase{"NetCdf", {"export-netcdf", "$", "blocker/out.nc"}, "blocker/out.nc"},
         UnwritableCase{
             "NetCdfIntoAMissingFolder", {"export-netcdf", "$", "none/out.nc"}, "none/out.nc"},
-        // The whole file is written before it is renamed over a folder, which fails.
-        UnwritableCase{"NetCdfOverAFolder", {"export-netcdf", "$", "trajectory"}, "trajectory"},
         UnwritableCase{"Gis", {"export-gis", "@", "blocker/gis"}, "blocker/gis"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A memory file system of 32 KiB mounted on aFolder, when this process may mount one (as root
+// outside a restricted container): a disk that fills at the first NetCDF file.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& aFolder) : fFolder(aFolder) {
+    fs::create_directories(fFolder);
+    fMounted = ::mount("tmpfs", fFolder.c_str(), "tmpfs", 0, "size=32k") == 0;
+    if (!fMounted) fProblem = std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (fMounted) ::umount(fFolder.c_str());
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mounted() const { return fMounted; }
+  const std::string& problem() const { return fProblem; }
+
+ private:
+  fs::path fFolder;
+  bool fMounted = false;
+  std::string fProblem;
+};
+
+class FullDisk : public testing::TestWithParam<const char*> {};
+
+// The library's own words for a full disk are "HDF error", and it used to crash at exit.
+TEST_P(FullDisk, IsNamedAsSuchAndLeavesNoFile) {
+  ScratchDir dir;
+  const RunFolder run(dir, kTwoBlobs, {true, 0});
+  const SmallDisk disk(dir.file("disk"));
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system: " << disk.problem();
+  const std::string out = dir.path("disk/out.nc");
+  std::vector<std::string> args = {GetParam(), run.footprintHeader(), out};
+  if (args[0] == "climatology") std::swap(args[1], args[2]);
+  const CliResult failed = runCli(dir.root(), args);
+  EXPECT_EQ(failed.exitCode, 1) << failed.err;
+  EXPECT_NE(failed.err.find(out + ": cannot write: No space left on device"), std::string::npos)
+      << failed.err;
+  EXPECT_TRUE(fs::is_empty(dir.file("disk")));
+}
+
+INSTANTIATE_TEST_SUITE_P(CliFootprintFiles, FullDisk,
+                         testing::Values("export-netcdf", "climatology"), [](const auto& info) {
+                           return std::string(info.param) == "climatology" ? "Climatology"
+                                                                           : "ExportNetCdf";
+                         });
+
+// Every file below aFolder with its bytes (a link as the path it names).
+std::map<std::string, std::string> filesBelow(const fs::path& aFolder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(aFolder)) {
+    const std::string name = fs::relative(entry.path(), aFolder).string();
+    if (entry.is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file() && name != "stderr.txt") {
+      files[name] = readBytes(entry.path());
+    }
+  }
+  return files;
+}
+
+struct RefusedCase {
+  const char* name;
+  // "@" stands for the text output, "$" for the footprint header, "%" for the text output under
+  // another name, other arguments but the command for files in the scratch folder.
+  std::vector<std::string> command;
+  const char* message;
+};
+
+void PrintTo(const RefusedCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
+
+class RefusedCommandLine : public testing::TestWithParam<RefusedCase> {};
+
+// A command line that would replace a file the user still needs, or count a run twice: refused
+// as a usage error before anything is read or written.
+TEST_P(RefusedCommandLine, ChangesNoFile) {
+  const RefusedCase& c = GetParam();
+  ScratchDir dir;
+  const RunFolder run(dir, kTwoBlobs, {true, 0});
+  const std::string base = RunFolder::kBase;
+  fs::copy_file(run.textOutput(), dir.file("trajectory/p_2018-06-21 6.00.00 AM_packed.xml"));
+  fs::create_symlink(run.footprintHeader(), dir.file("link.nc"));
+  dir.write("jobs.csv", "project\r\np.tra\r\n");
+  std::vector<std::string> args = {c.command[0]};
+  for (std::size_t n = 1; n < c.command.size(); ++n) {
+    const std::string& arg = c.command[n];
+    args.push_back(arg == "@"              ? run.textOutput()
+                   : arg == "$"            ? run.footprintHeader()
+                   : arg == "%"            ? dir.path("trajectory/./" + base + "_packed.xml")
+                   : arg.starts_with("--") ? arg
+                                           : dir.path(arg));
+  }
+  const std::map<std::string, std::string> before = filesBelow(dir.root());
+  const CliResult refused = runCli(dir.root(), args);
+  EXPECT_EQ(refused.exitCode, 2) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+  EXPECT_EQ(filesBelow(dir.root()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliFootprintFiles, RefusedCommandLine,
+    testing::Values(
+        RefusedCase{"NetCdfOverItsOwnInput",
+                    {"export-netcdf", "$", "$"},
+                    ".ZDX is one of the files this command reads; the file it writes must be "
+                    "another"},
+        RefusedCase{"NetCdfThroughALinkToItsInput",
+                    {"export-netcdf", "$", "link.nc"},
+                    "link.nc is one of the files this command reads"},
+        RefusedCase{"NetCdfOverAFolder",
+                    {"export-netcdf", "$", "trajectory"},
+                    "trajectory is a folder, not a NetCDF file: it is not replaced"},
+        RefusedCase{"NetCdfWithoutItsExtension",
+                    {"export-netcdf", "$", "out.txt"},
+                    "out.txt: the file name must end in .nc"},
+        // The NetCDF file forgotten: the first run's output would have been replaced.
+        RefusedCase{"ClimatologyOverARunOutput",
+                    {"climatology", "@", "$"},
+                    "_packed.xml is a text output of a run (*_packed.xml), not a NetCDF file: it "
+                    "is not replaced"},
+        RefusedCase{"ClimatologyOverItsJobsFile",
+                    {"climatology", "jobs.csv", "@", "--jobs", "jobs.csv"},
+                    "jobs.csv is one of the files this command reads"},
+        RefusedCase{"MakeModelOverARunOutput",
+                    {"make-model", "@"},
+                    "_packed.xml is a text output of a run (*_packed.xml), not a model data "
+                    "header (ZDX): it is not replaced"},
+        // One run counts once in a climatology.
+        RefusedCase{"ClimatologyOfOneFileTwice",
+                    {"climatology", "mean.nc", "@", "@"},
+                    "_packed.xml is given twice: a climatology takes each run once"},
+        RefusedCase{"ClimatologyOfOneFileUnderTwoNames",
+                    {"climatology", "mean.nc", "@", "%"},
+                    "_packed.xml are one file: a climatology takes each run once"},
+        RefusedCase{"ClimatologyOfARunsPairAndItsTextOutput",
+                    {"climatology", "mean.nc", "$", "@"},
+                    "_packed.xml are outputs of the same run, in "},
+        RefusedCase{
+            "ClimatologyOfTwoIntervalsOfOneRun",
+            {"climatology", "mean.nc", "@", "trajectory/p_2018-06-21 6.00.00 AM_packed.xml"},
+            "6.00.00 AM_packed.xml are outputs of the same run, in "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliExportNetCdf, NamesTheFileThatIsMissingBesideThePair) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 
@@ -8,6 +10,8 @@
 
 #include "cli/CliProcess.h"
 #include "output/tFootprintNetCdf.h"
+#include "platform/IoError.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScratchDir.h"
 
 namespace drovelin {
@@ -82,6 +86,27 @@ TEST(FootprintNetCdfWriter, WritesTheRunsSeedModelAndEstimatorOnlyWhenGiven) {
     EXPECT_FALSE(file.contains("sub_step_fraction_of_lagrangian_time_scale"));
   }
   EXPECT_NE(plain["georeference"].get<std::string>().find("not georeferenced"), std::string::npos);
+}
+
+// A disk that fills while the file is written: the write fails naming the file and the cause and
+// leaves nothing behind, and the program still ends normally. The child process's end shows
+// whether the library kept anything of the failed file that it would close again at exit.
+TEST(FootprintNetCdfWriter, AFailedWriteNamesTheCauseLeavesNoFileAndTheProgramEndsNormally) {
+  ScratchDir dir;
+  const std::string path = dir.path("out.nc");
+  EXPECT_EXIT(
+      {
+        const FileSizeLimit limit(4096);
+        try {
+          writeFootprintNetCdf(oneInterval(), path);
+        } catch (const platform::IoError& error) {
+          std::cerr << error.what() << '\n';
+          std::exit(dir.names().empty() ? 0 : 1);
+        }
+        std::exit(2);
+      },
+      testing::ExitedWithCode(0), "out.nc: cannot write: File too large");
+  EXPECT_TRUE(dir.names().empty());
 }
 
 TEST(FootprintNetCdfWriter, AFieldOffTheGridIsRefusedBeforeAnythingIsWritten) {

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/CliProcess.h"
+#include "modeldata/TZDTFile.h"
+#include "modeldata/u_ZDXFile.h"
 #include "output/u_tTraOutFile.h"
 #include "project/u_tTRAFile.h"
 #include "support/ScratchDir.h"
@@ -185,6 +188,60 @@ INSTANTIATE_TEST_SUITE_P(
                        {"--box", "3", "6", "0", "1", "2", "2"},
                        true,
                        {"The detector box is empty along z"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DamagedModelCase {
+  const char* name;
+  // Changes the header and the values, one list per variable, of the flat model.
+  void (*damage)(TZDXFile& aHeader, std::vector<std::vector<float>>& aValues);
+  const char* message;
+};
+
+void PrintTo(const DamagedModelCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
+
+class CliNewDamagedModel : public testing::TestWithParam<DamagedModelCase> {};
+
+// A model every run refuses gets no project either, and the same words.
+TEST_P(CliNewDamagedModel, IsRefusedInTheRunsWords) {
+  ScratchDir dir;
+  const std::string model = writeModel(dir);
+  TZDXFile header;
+  ASSERT_EQ(header.ReadFile(model), 0);
+  std::vector<std::vector<float>> values;
+  for (std::int32_t v = 0; v < header.numberVars; ++v) {
+    values.push_back(TZDTFile::ReadVariable(header, v));
+  }
+  GetParam().damage(header, values);
+  header.WriteFile(model);
+  TZDTFile::Write(header.DataFilename, {header.GridsI, header.GridsJ, header.GridsK}, values);
+
+  const CliResult refused = runCli(dir.root(), {"new", model, "-o", dir.path("p")});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find(GetParam().message), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(dir.path("p.tra")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CliNew, CliNewDamagedModel,
+    testing::Values(
+        DamagedModelCase{"TwoLayers",
+                         [](TZDXFile& aHeader, std::vector<std::vector<float>>& aValues) {
+                           aHeader.GridsK = 2;
+                           aHeader.sizedz.resize(2);
+                           for (std::vector<float>& variable : aValues) variable.resize(10 * 8 * 2);
+                         },
+                         "Cannot trace particles on this model grid: it has 2 layers, at least 4 "
+                         "are needed"},
+        // Cell (4, 3, 1): 4 + 10 * 3 + 80 * 1 in the file's order.
+        DamagedModelCase{"ObjectCodeThatIsNoNumber",
+                         [](TZDXFile&, std::vector<std::vector<float>>& aValues) {
+                           aValues[0][114] = std::numeric_limits<float>::quiet_NaN();
+                         },
+                         "Flat.ZDT: variable 0 \"Objects\" holds 1 value that is not a finite "
+                         "number, the first in cell (4, 3, 1); a run needs finite values "
+                         "everywhere"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Three columns and two rows of 10 m cells: F[0][.] = (1, 1), F[1][.] = (2, 0), F[2][.] = (0, 0).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -68,6 +69,40 @@ TEST(FootprintClimatology, EveryFieldIsTheWeightedMeanOfTheRuns) {
   EXPECT_DOUBLE_EQ(mean.statistics[1].statistics.total, 4.5);
 }
 
+struct WeightsCase {
+  const char* name;
+  double first;
+  double second;
+};
+
+void PrintTo(const WeightsCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
+
+class FootprintClimatologyWeights : public testing::TestWithParam<WeightsCase> {};
+
+// Weights in the ratio 1 : 3 give the mean of the weights 1 and 3, however large or small they
+// are: their sum may overflow and their products with the fields vanish.
+TEST_P(FootprintClimatologyWeights, OnlyTheirRatioCounts) {
+  std::vector<tClimatologyRun> runs = twoRuns();
+  runs[0].weight = GetParam().first;
+  runs[1].weight = GetParam().second;
+  const tFootprintNetCdfContent mean = footprintClimatology(runs);
+  EXPECT_EQ(mean.fluxFootprintColumns, (t2dAr{{0.4375}, {0.125}}));
+  EXPECT_EQ(mean.concentrationFootprintColumns, (t2dAr{{2.5}, {2}}));
+  EXPECT_DOUBLE_EQ(mean.sourceLocationCells(0, 0, 0), 3.5);
+  EXPECT_FALSE(mean.statistics[0].statistics.empty());
+  EXPECT_DOUBLE_EQ(mean.statistics[0].statistics.total, 0.5625);
+}
+
+INSTANTIATE_TEST_SUITE_P(FootprintClimatology, FootprintClimatologyWeights,
+                         testing::Values(WeightsCase{"Ordinary", 1, 3},
+                                         WeightsCase{"SumBeyondTheLargestDouble",
+                                                     std::ldexp(1.0, 1022), std::ldexp(3.0, 1022)},
+                                         WeightsCase{"Subnormal", std::ldexp(1.0, -1074),
+                                                     std::ldexp(3.0, -1074)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FootprintClimatology, CellsAreAveragedOnlyWhenEveryRunHasThem) {
   std::vector<tClimatologyRun> runs = twoRuns();
   tFootprintNetCdfContent& columnsOnly = runs[1].footprints;
@@ -130,6 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   for (tClimatologyRun& run : aRuns) run.weight = 0;
                                 },
                                 "the weights of the runs add up to 0: there is nothing to average"},
+                    RefusalCase{"NegativeWeight", [](auto& aRuns) { aRuns[1].weight = -2; },
+                                "b/second.ZDX: the run's weight -2 is not a number of 0 or more"},
+                    RefusalCase{"InfiniteWeight", [](auto& aRuns) { aRuns[0].weight = INFINITY; },
+                                "a/first.ZDX: the run's weight inf is not a number of 0 or more"},
                     RefusalCase{"NoRun", [](auto& aRuns) { aRuns.clear(); },
                                 "a climatology needs at least one run"}),
     [](const auto& info) { return std::string(info.param.name); });

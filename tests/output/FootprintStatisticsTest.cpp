@@ -168,6 +168,120 @@ TEST(FootprintStatistics, AnAllZeroFootprintHasNoDirectionPeakOrSourceArea) {
   EXPECT_EQ(s.sensor, (tPosMeter{3, 2, 2}));
 }
 
+struct EmptyCase {
+  const char* name;
+  t2dAr values;
+  std::int64_t negativeCells;
+  const char* words;
+};
+
+void PrintTo(const EmptyCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
+
+class EmptyFootprints : public testing::TestWithParam<EmptyCase> {};
+
+// A field of negative values was once said to be zero, as if no particle had arrived.
+TEST_P(EmptyFootprints, SayWhatTheFieldHolds) {
+  const tHorizontalGrid grid({2, 2, 2}, {2, 2});
+  const tFootprintStatistics s =
+      footprintStatistics(grid, GetParam().values, boxAround(3, 2), std::nullopt);
+  EXPECT_TRUE(s.empty());
+  EXPECT_EQ(s.negativeCells, GetParam().negativeCells);
+  EXPECT_EQ(s.emptinessWords(), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FootprintStatistics, EmptyFootprints,
+    testing::Values(EmptyCase{"Zero", field(3, 2, {}), 0, "is zero everywhere"},
+                    EmptyCase{"OneNegativeCell", field(3, 2, {{1, 1, -0.5}}), 1,
+                              "holds no positive value, only negative ones in 1 cell"},
+                    EmptyCase{"NegativeCells", field(3, 2, {{0, 0, -1}, {1, 1, -0.5}, {2, 0, -2}}),
+                              3, "holds no positive value, only negative ones in 3 cells"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MagnitudeCase {
+  const char* name;
+  double larger;  // of the two cells
+  double smaller;
+};
+
+void PrintTo(const MagnitudeCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
+
+class FootprintMagnitudes : public testing::TestWithParam<MagnitudeCase> {};
+
+// Only the shares of the cells count: values near either end of the double range give the
+// figures of ordinary ones, where their sums and products used to become infinities or vanish.
+TEST_P(FootprintMagnitudes, GiveTheFiguresOfTheirShares) {
+  const tHorizontalGrid grid(std::vector<double>(10, 2.0), std::vector<double>(3, 2.0));
+  const auto statistics = [&](double aLarger, double aSmaller) {
+    return footprintStatistics(grid, field(10, 3, {{3, 1, aLarger}, {1, 0, aSmaller}}),
+                               boxAround(14, 3), std::nullopt);
+  };
+  const tFootprintStatistics expected = statistics(10, 1);
+  const tFootprintStatistics s = statistics(GetParam().larger, GetParam().smaller);
+  ASSERT_TRUE(s.upwindBearing.has_value());
+  EXPECT_NEAR(*s.upwindBearing, *expected.upwindBearing, 1e-9);
+  ASSERT_TRUE(s.peakDistance.has_value());
+  EXPECT_NEAR(*s.peakDistance, *expected.peakDistance, 1e-9);
+  ASSERT_EQ(s.fetches.size(), expected.fetches.size());
+  for (std::size_t n = 0; n < s.fetches.size(); ++n) {
+    EXPECT_NEAR(s.fetches[n].distance, expected.fetches[n].distance, 1e-9) << n;
+  }
+  ASSERT_EQ(s.profile.size(), expected.profile.size());
+  for (std::size_t n = 0; n < s.profile.size(); ++n) {
+    EXPECT_NEAR(s.profile[n].share, expected.profile[n].share, 1e-12) << n;
+  }
+  EXPECT_EQ(s.sourceAreas[4].cells, expected.sourceAreas[4].cells);
+  EXPECT_NEAR(s.sourceAreas[8].share, expected.sourceAreas[8].share, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FootprintStatistics, FootprintMagnitudes,
+    testing::Values(MagnitudeCase{"Huge", 1e308, 1e307},
+                    MagnitudeCase{"Subnormal", std::ldexp(10.0, -1074), std::ldexp(1.0, -1074)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The total itself cannot be a number: refused rather than written as an infinity.
+TEST(FootprintStatistics, ATotalBeyondTheDoubleRangeIsRefused) {
+  const tHorizontalGrid grid({2, 2, 2}, {2, 2});
+  for (const t2dAr& values : {field(3, 2, {{0, 0, 1e308}, {2, 1, 1e308}}),
+                              field(3, 2, {{0, 0, 1e308}, {1, 1, -1e308}, {2, 1, 1e308}})}) {
+    try {
+      footprintStatistics(grid, values, boxAround(3, 2), std::nullopt);
+      ADD_FAILURE() << "no error";
+    } catch (const std::overflow_error& error) {
+      EXPECT_STREQ(error.what(),
+                   "its values add up to more than 1.79769313486232E308, the largest number there "
+                   "is");
+    }
+  }
+}
+
+// Cells of 1 mm beside cells of 10 km once made a profile of sixty million bins for sixty cells.
+TEST(FootprintStatistics, TheProfileKeepsToAFewBinsPerCellWhateverTheWidths) {
+  std::vector<double> dx, dy;
+  for (int i = 0; i < 10; ++i) dx.push_back(i % 2 == 0 ? 1e-3 : 1e4);
+  for (int j = 0; j < 6; ++j) dy.push_back(j % 2 == 0 ? 1e-3 : 1e4);
+  const tHorizontalGrid grid(dx, dy);
+  const t2dAr values = field(10, 6, {{1, 1, 0.5}, {2, 3, 0.25}, {7, 5, 0.25}});
+  const double sensorX = grid.centreX(9), sensorY = grid.centreY(0);
+  const tFootprintStatistics s = footprintStatistics(
+      grid, values, {sensorX - 1, sensorX + 1, sensorY - 1, sensorY + 1, 0, 2}, std::nullopt);
+
+  ASSERT_TRUE(s.upwindBearing.has_value());
+  EXPECT_LE(s.profile.size(), 4u * (10 + 6));
+  EXPECT_GT(s.binWidth, 1e-3);
+  double shares = 0.0;
+  for (const tUpwindBin& bin : s.profile) shares += bin.share;
+  EXPECT_NEAR(shares, 1.0, 1e-12);
+  for (std::size_t n = 1; n < s.fetches.size(); ++n) {
+    EXPECT_GE(s.fetches[n].distance, s.fetches[n - 1].distance);
+  }
+}
+
 TEST(FootprintStatistics, AFootprintCentredOnTheSensorHasNoDirection) {
   const tHorizontalGrid grid({2, 2, 2}, {2, 2, 2});
   const tFootprintStatistics s =

@@ -240,6 +240,43 @@ INSTANTIATE_TEST_SUITE_P(
                      kDefaultBox, -1294967296, 600, 1200, ""}),
     [](const testing::TestParamInfo<DefaultsCase>& info) { return info.param.name; });
 
+struct CountCase {
+  const char* name;
+  std::string text;    // of the tag PartCnt
+  std::int64_t count;  // read
+};
+
+void PrintTo(const CountCase& aCase, std::ostream* aOut) {
+  *aOut << aCase.name;
+}
+
+class TRAFileCountBeyondTheFile : public testing::TestWithParam<CountCase> {};
+
+// Such counts were once read as the largest 32-bit count, and a run traced that many.
+TEST_P(TRAFileCountBeyondTheFile, IsReadAsWrittenAndNamedAsAProblem) {
+  const CountCase& c = GetParam();
+  ScratchDir dir;
+  dir.writeLines("in.tra",
+                 projectLines({"  <TrajectoryInfo>", "     <PartCnt> " + c.text + " </PartCnt>",
+                               "  </TrajectoryInfo>"}));
+  tTRAFile project;
+  project.LoadFromFile(dir.path("in.tra"));
+  EXPECT_EQ(project.PartCount(), c.count);
+  EXPECT_EQ(project.partCountProblem("in.tra"),
+            "in.tra: a project file cannot hold a particle count of " + std::to_string(c.count) +
+                " (at most 2147483647)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TRAFileCountBeyondTheFile,
+    testing::Values(CountCase{"JustBeyond", "2147483648", 2147483648},
+                    CountCase{"Quadrillion", "1000000000000000", 1000000000000000},
+                    CountCase{"Largest64Bit", "9223372036854775807", 9223372036854775807},
+                    // Beyond the 64-bit range the count stays beyond what a file holds.
+                    CountCase{"Beyond64Bits", "99999999999999999999", 9223372036854775807},
+                    CountCase{"FarBelow", "-1000000000000000", -1000000000000000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TRAFileSave, RefusesACountTheFileCannotHoldAndWritesNothing) {
   ScratchDir dir;
   for (const std::int64_t count :

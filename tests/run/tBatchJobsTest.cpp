@@ -99,6 +99,31 @@ TEST(BatchJobs, TheEstimatorColumnsOverrideTheProjectsSettings) {
   EXPECT_EQ(kept.subStepFraction, tRunSettings::kDefaultSubStepFraction);
 }
 
+// The forms `run` and `new` take on the command line.
+TEST(BatchJobs, CountsComeInTheFormsOfTheCommandLine) {
+  const JobsFile jobs(
+      "model,x_min,x_max,y_min,y_max,z_min,z_max,particles,interval,duration,seed\r\n"
+      "m.ZDX,1,2,1,2,1,2,3e6,6e2,1.2e3,1e3\r\n"
+      "m.ZDX,1,2,1,2,1,2,\"3,000,000\",600,1200,18446744073709551615\r\n");
+  const tBatchJobs batch = tBatchJobs::read(jobs.file());
+  ASSERT_EQ(batch.jobs().size(), 2u);
+  for (const tBatchJob& job : batch.jobs()) {
+    ASSERT_TRUE(job.settings) << job.problem;
+    EXPECT_EQ(job.settings->particleCount, 3000000) << job.line;
+    EXPECT_EQ(job.settings->outputInterval, 600) << job.line;
+    EXPECT_EQ(job.settings->duration, 1200) << job.line;
+  }
+  EXPECT_EQ(batch.jobs()[0].settings->seed, 1000u);
+  EXPECT_EQ(batch.jobs()[1].settings->seed, 18446744073709551615u);
+}
+
+// A climatology finds a run's outputs by its folder, however the jobs file wrote it.
+TEST(BatchJobs, AFolderWithATrailingSeparatorIsTheSameFolder) {
+  const JobsFile jobs("project,output\r\np.tra,runs/a/\r\n");
+  const tBatchJobs batch = tBatchJobs::read(jobs.file());
+  EXPECT_EQ(batch.jobWritingTo(jobs.path("runs/a/out_packed.xml")), &batch.jobs()[0]);
+}
+
 TEST(BatchJobs, AProjectThatCannotBeReadIsTheProblemOfItsRunAlone) {
   const JobsFile jobs("project,output\r\nnone.tra,\r\np.tra,runs/p\r\n");
   const tBatchJobs batch = tBatchJobs::read(jobs.file());
@@ -148,6 +173,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "jobs.csv:2: a run from a model data file needs its particles"},
         RefusedCase{"NotANumber", "project,weight\r\np.tra,heavy\r\n",
                     "the weight \"heavy\" is not a number"},
+        RefusedCase{"FractionOfAParticle",
+                    "model,x_min,x_max,y_min,y_max,z_min,z_max,particles,interval,duration\r\n"
+                    "m.ZDX,1,2,1,2,1,2,2500.5,600,1200\r\n",
+                    "jobs.csv:2: the particles 2500.5 is not a whole number"},
+        RefusedCase{"IntervalBeyondItsRange",
+                    "model,x_min,x_max,y_min,y_max,z_min,z_max,particles,interval,duration\r\n"
+                    "m.ZDX,1,2,1,2,1,2,2000,3e9,1200\r\n",
+                    "the interval 3e9 is out of range: it must be from -2,147,483,648 to "
+                    "2,147,483,647"},
+        RefusedCase{"DecimalComma", "project,weight\r\np.tra,\"1,5\"\r\n",
+                    "the weight \"1,5\" has a comma"},
         RefusedCase{"NegativeWeight", "project,weight\r\np.tra,-1\r\n",
                     "a weight cannot be negative"},
         RefusedCase{"UnknownEstimator", "project,estimator\r\np.tra,bouncing\r\n",
@@ -155,6 +191,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TooManyFields", "project\r\np.tra,1\r\n", "more fields than the header"},
         RefusedCase{"OneFolderForTwoRuns", "project,output\r\np.tra,out\r\np.tra,out\r\n",
                     "jobs.csv:3: the run writes into the folder of line 2"},
+        RefusedCase{"OneFolderWrittenTwoWays", "project,output\r\np.tra,out/\r\np.tra,out\r\n",
+                    "jobs.csv:3: the run writes into the folder of line 2"},
+        // The summary is written after every run, so only the end of the batch would tell.
+        RefusedCase{"FolderOfTheSummary", "project,output\r\np.tra,jobs_summary.csv\r\n",
+                    "jobs.csv:2: the run's output folder is the batch's summary, "},
+        RefusedCase{"FolderOfTheJobsFile", "project,output\r\np.tra,./jobs.csv\r\n",
+                    "jobs.csv:2: the run's output folder is the jobs file itself, "},
         RefusedCase{"NoRuns", "project\r\n# nothing yet\r\n", "names no run"}),
     [](const auto& info) { return std::string(info.param.name); });
 

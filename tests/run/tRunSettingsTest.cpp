@@ -5,9 +5,11 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "project/u_tTRAFile.h"
+#include "support/ScratchDir.h"
 #include "transport/TransportFixture.h"
 #include "transport/tCellClass.h"
 
@@ -35,6 +37,24 @@ TEST(RunSettings, TakeTheProjectAsTheMainWindowShowsIt) {
   EXPECT_EQ(settings.estimator, tEstimator::Specified);
   EXPECT_EQ(settings.ageLimit, tRunSettings::kDefaultAgeLimit);
   EXPECT_EQ(settings.subStepFraction, tRunSettings::kDefaultSubStepFraction);
+}
+
+// The count is refused before anything else of the project, the model data file among it.
+TEST(RunSettings, AProjectFileHoldingACountNoProjectHoldsIsRefusedNamingFileAndCount) {
+  ScratchDir dir;
+  dir.writeLines("big.tra",
+                 {"<KLIMORAX_Datafile>", "<Header>", "<filetype>ParticleDispersionInput</filetype>",
+                  "</Header>", "<TrajectoryInfo>", "<PartCnt>1000000000000000</PartCnt>",
+                  "</TrajectoryInfo>", "</KLIMORAX_Datafile>"});
+  try {
+    tRunSettings::fromProjectFile(dir.path("big.tra"));
+    FAIL() << "read";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_EQ(std::string(error.what()),
+              dir.path("big.tra") +
+                  ": a project file cannot hold a particle count of 1000000000000000 (at most "
+                  "2147483647)");
+  }
 }
 
 // A project that names the reflecting estimator with its settings; 0 stands for a default.
