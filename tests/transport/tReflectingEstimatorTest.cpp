@@ -42,6 +42,7 @@ struct ExpectedTouchdown {
   tPosGrid cell;
   tPosMeter point;
   double wTakeOff;
+  bool onEmitter = true;
 };
 
 // Where the surfaces on the way leave the move: its end, the subgrid velocity after them, the
@@ -71,11 +72,12 @@ double lengthOf(const tPosMeter& aFrom, const tPosMeter& aTo) {
 }
 
 // Walls, roofs and the ground mirror the rest of a move and reverse the velocity component
-// normal to them; a downward crossing of an emitting floor or roof with a vertical velocity
-// above the threshold is a touchdown; the domain's other outer faces let the particle leave.
+// normal to them; a downward crossing of a floor or roof with a vertical velocity above the
+// threshold is a touchdown, an arrival where the surface emits; the domain's other outer faces
+// let the particle leave.
 // Coordinates and velocities are multiples of powers of 2, so every reflected coordinate is
 // exact.
-TEST(tReflectingEstimator, SurfacesReflectTheMoveAndEmittingFloorsRecordTouchdowns) {
+TEST(tReflectingEstimator, SurfacesReflectTheMoveAndFloorsRecordTouchdowns) {
   struct Case {
     const char* name;
     Move move;
@@ -120,7 +122,7 @@ TEST(tReflectingEstimator, SurfacesReflectTheMoveAndEmittingFloorsRecordTouchdow
        {{3, 3, 0.5}, {0, 0, -0.001}, {1, 1, 0}, std::nullopt}},
       {"floor that does not emit",
        {{9, 3, 0.5}, {9, 3, -0.5}, 0.0, {0, 0, 10}},
-       {{9, 3, 0.5}, {0, 0, -10}, {4, 1, 0}, std::nullopt}},
+       {{9, 3, 0.5}, {0, 0, -10}, {4, 1, 0}, ExpectedTouchdown{{4, 1, 0}, {9, 3, 0}, 10.0, false}}},
       // The wall at x = 6 is reached first, at z = 0.25; the mirrored rest then meets the floor
       // at x = 5.5 and, mirrored again, crosses back into column 1.
       {"corner of wall and floor, wall first",
@@ -172,6 +174,8 @@ TEST(tReflectingEstimator, SurfacesReflectTheMoveAndEmittingFloorsRecordTouchdow
     EXPECT_EQ(touchdown.cell, expected.touchdown->cell);
     EXPECT_EQ(touchdown.point, expected.touchdown->point);
     EXPECT_EQ(touchdown.wTakeOff, expected.touchdown->wTakeOff);
+    EXPECT_EQ(touchdown.onEmitter, expected.touchdown->onEmitter);
+    EXPECT_TRUE(touchdown.onSurface);
     // The detector's velocity keeps its sign: a visit to the sensor upward and one downward
     // cancel in the flux sum.
     EXPECT_EQ(touchdown.inverseTakeOff, 1.0 / std::abs(expected.touchdown->wTakeOff));
