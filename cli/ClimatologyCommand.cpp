@@ -76,18 +76,17 @@ double weightOf(const std::string& aFile, const std::optional<tBatchJobs>& aJobs
 }
 
 std::string statisticsLine(const tFootprintNetCdfContent::tFieldStatistics& aField) {
+  const tFootprintStatistics& statistics = aField.figures.statistics;
   std::string line = aField.variable + ":";
-  if (aField.statistics.empty()) {
-    return line + " empty: the mean " + aField.statistics.emptinessWords();
-  }
-  line += " total " + platform::formatGeneral(aField.statistics.total);
-  for (const tSourceAreas::tLevel& level : aField.statistics.sourceAreas) {
+  if (statistics.empty()) return line + " empty: the mean " + statistics.emptinessWords();
+  line += " total " + platform::formatGeneral(statistics.total);
+  for (const tSourceAreas::tLevel& level : statistics.sourceAreas) {
     if (level.percent != 50 && level.percent != 80) continue;
     line += fmt::format(", {} % source area {} m2 in {} cells", level.percent,
                         platform::formatGeneral(level.area), level.cells);
   }
-  if (aField.statistics.peakDistance) {
-    line += ", peak " + platform::formatGeneral(*aField.statistics.peakDistance) + " m upwind";
+  if (statistics.peakDistance) {
+    line += ", peak " + platform::formatGeneral(*statistics.peakDistance) + " m upwind";
   }
   return line;
 }

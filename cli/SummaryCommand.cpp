@@ -9,7 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/TextOutputFile.h"
+#include "output/tFootprintEvidence.h"
+#include "output/tFootprintFigures.h"
+#include "output/tFootprintOutput.h"
 #include "output/tFootprintStatistics.h"
+#include "output/tHorizontalGrid.h"
+#include "platform/AsciiCase.h"
 
 namespace drovelin::cli {
 
@@ -25,15 +30,51 @@ nlohmann::ordered_json optionalNumber(const std::optional<double>& aValue) {
   return aValue ? nlohmann::ordered_json(*aValue) : nlohmann::ordered_json(nullptr);
 }
 
+// The figures of a field: with the error bars and completeness of its evidence for the flux
+// footprint, of the field alone for any other.
+tFootprintFigures figuresOf(const std::string& aFile, const PlacedTextOutput& aOutput,
+                            const tOut2D& aField) {
+  const std::optional<double> rotation = aOutput.placement.rotation;
+  if (platform::equalsIgnoreCase(aField.fName, tFootprintOutput::kFluxFootprintField)) {
+    const tFootprintEvidence evidence =
+        tFootprintEvidence::ofTextOutput(aFile, aOutput.output, aField);
+    return namingTheField(aField, [&] {
+      return footprintFigures(tHorizontalGrid::of(aOutput.output), evidence,
+                              aOutput.output.fDetector, rotation);
+    });
+  }
+  tFootprintFigures figures;
+  figures.statistics = footprintStatistics(aOutput.output, aField, rotation);
+  return figures;
+}
+
+bool isFlux(const tOut2D& aField) {
+  return platform::equalsIgnoreCase(aField.fName, tFootprintOutput::kFluxFootprintField);
+}
+
+std::optional<double> errorAt(const std::vector<std::optional<double>>& aErrors, std::size_t n) {
+  return n < aErrors.size() ? aErrors[n] : std::nullopt;
+}
+
 nlohmann::ordered_json summaryJson(const PlacedTextOutput& aOutput, const tOut2D& aField,
-                                   const tFootprintStatistics& s, const std::string& aFile) {
+                                   const tFootprintFigures& f, const std::string& aFile) {
+  const tFootprintStatistics& s = f.statistics;
   nlohmann::ordered_json json;
   json["file"] = aFile;
   json["field"] = aField.fName;
   json["description"] = aField.fDescription;
   json["empty"] = s.empty();
   json["total"] = s.total;
+  json["total_standard_error"] = optionalNumber(f.totalError);
   json["positive_cells"] = s.positiveCells;
+  json["negative_cells"] = s.negativeCells;
+  if (isFlux(aField)) {
+    json["estimator"] =
+        f.estimator.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(f.estimator);
+    json["arrivals"] = f.arrivals;
+    json["captured_share"] = optionalNumber(f.capturedShare);
+    json["captured_share_standard_error"] = optionalNumber(f.capturedShareError);
+  }
   nlohmann::ordered_json totals = nlohmann::ordered_json::object();
   for (const tOut2D& field : aOutput.output.fOutList) {
     totals[field.fName] = finiteTotal(field);
@@ -43,17 +84,32 @@ nlohmann::ordered_json summaryJson(const PlacedTextOutput& aOutput, const tOut2D
   json["upwind_bearing_deg"] = optionalNumber(s.upwindBearing);
   json["true_upwind_bearing_deg"] = optionalNumber(s.trueUpwindBearing);
   json["peak_distance_m"] = optionalNumber(s.peakDistance);
+  json["peak_distance_standard_error_m"] = optionalNumber(f.peakError);
   nlohmann::ordered_json fetches = nlohmann::ordered_json::object();
-  for (const tFetch& fetch : s.fetches) fetches[std::to_string(fetch.percent)] = fetch.distance;
+  nlohmann::ordered_json fetchErrors = nlohmann::ordered_json::object();
+  for (std::size_t n = 0; n < s.fetches.size(); ++n) {
+    const std::string level = std::to_string(s.fetches[n].percent);
+    fetches[level] = optionalNumber(s.fetches[n].distance);
+    fetchErrors[level] = optionalNumber(errorAt(f.fetchErrors, n));
+  }
   json["fetch_m"] = fetches;
+  json["fetch_standard_error_m"] = fetchErrors;
   nlohmann::ordered_json areas = nlohmann::ordered_json::array();
-  for (const tSourceAreas::tLevel& level : s.sourceAreas) {
+  for (std::size_t n = 0; n < s.sourceAreas.size(); ++n) {
+    const tSourceAreas::tLevel& level = s.sourceAreas[n];
     areas.push_back({{"level", level.percent},
+                     {"reached", level.reached},
                      {"cells", level.cells},
-                     {"area_m2", level.area},
+                     {"area_m2", level.reached ? nlohmann::ordered_json(level.area)
+                                               : nlohmann::ordered_json(nullptr)},
+                     {"area_standard_error_m2", optionalNumber(errorAt(f.areaErrors, n))},
                      {"share", level.share}});
   }
   json["source_areas"] = areas;
+  json["particles_for_2_percent_error_of_80_percent_fetch"] =
+      optionalNumber(f.particlesForTwoPercentAt80());
+  json["trust"] =
+      isFlux(aField) ? nlohmann::ordered_json(trustStatements(f)) : nlohmann::ordered_json::array();
   json["profile_bin_m"] = s.binWidth;
   nlohmann::ordered_json profile = nlohmann::ordered_json::array();
   for (const tUpwindBin& bin : s.profile) {
@@ -79,11 +135,26 @@ std::string bearingText(const tFootprintStatistics& s) {
   return text;
 }
 
+// " ± E" with the precision of the value, when there is an error.
+std::string plusMinus(const std::optional<double>& aError, int aDecimals) {
+  return aError ? fmt::format(" ± {:.{}f}", *aError, aDecimals) : std::string();
+}
+
+std::string distanceText(const std::optional<double>& aDistance,
+                         const std::optional<double>& aError) {
+  if (!aDistance) return "beyond the model";
+  return fmt::format("{:.1f}{} m", *aDistance, plusMinus(aError, 1));
+}
+
 std::string summaryText(const PlacedTextOutput& aOutput, const tOut2D& aField,
-                        const tFootprintStatistics& s, const std::string& aFile) {
+                        const tFootprintFigures& f, const std::string& aFile) {
+  const tFootprintStatistics& s = f.statistics;
   std::string text = fmt::format("Footprint summary of {}\n", aFile);
-  text += fmt::format("Field: {} ({}), total {:.6g} in {} cells with a positive value\n",
-                      aField.fName, aField.fDescription, s.total, s.positiveCells);
+  text += fmt::format(
+      "Field: {} ({}), total {:.6g}{} in {} cells with a positive value and {} with a negative "
+      "one\n",
+      aField.fName, aField.fDescription, s.total, plusMinus(f.totalError, 6), s.positiveCells,
+      s.negativeCells);
   text += "Totals:";
   for (const tOut2D& field : aOutput.output.fOutList) {
     text += fmt::format(" {} {:.6g};", field.fName, finiteTotal(field));
@@ -91,9 +162,17 @@ std::string summaryText(const PlacedTextOutput& aOutput, const tOut2D& aField,
   text.back() = '\n';
   text += fmt::format("Sensor (centre of the detector box): x {:g} m, y {:g} m, z {:g} m\n",
                       s.sensor.x, s.sensor.y, s.sensor.z);
+  if (f.capturedShare) {
+    text += fmt::format(
+        "Share of the whole footprint inside the model (the footprint of every floor and roof "
+        "in it): {:.1f} %{}\n",
+        100.0 * *f.capturedShare,
+        f.capturedShareError ? fmt::format(" ± {:.1f} %", 100.0 * *f.capturedShareError) : "");
+  }
   if (s.empty()) {
     text += "The field " + s.emptinessWords() +
-            (s.negativeCells == 0 ? ": no particle reached an emitter cell" : "") +
+            (s.positiveCells == 0 && s.negativeCells == 0 ? ": no particle reached an emitter cell"
+                                                          : "") +
             ", so there is no upwind direction, peak, fetch or source area.\n";
   } else if (!s.upwindBearing) {
     text +=
@@ -102,22 +181,40 @@ std::string summaryText(const PlacedTextOutput& aOutput, const tOut2D& aField,
   } else {
     text += "Upwind direction (sensor to footprint centroid): " + bearingText(s) + "\n";
     text += fmt::format(
-        "Crosswind-integrated footprint along it, in bins of {:g} m: peak at {:.1f} m from the "
-        "sensor\n",
-        s.binWidth, *s.peakDistance);
+        "Crosswind-integrated footprint along it, in bins of {:g} m: peak at {} from the sensor "
+        "(smoothed over {:.1f} m)\n",
+        s.binWidth, distanceText(s.peakDistance, f.peakError), s.peakSmoothing);
     text += "Distance from the sensor holding";
-    for (const tFetch& fetch : s.fetches) {
-      text += fmt::format(" {} %: {:.1f} m{}", fetch.percent, fetch.distance,
-                          fetch.percent == 90 ? "\n" : ";");
+    for (std::size_t n = 0; n < s.fetches.size(); ++n) {
+      text += fmt::format(" {} %: {}{}", s.fetches[n].percent,
+                          distanceText(s.fetches[n].distance, errorAt(f.fetchErrors, n)),
+                          n + 1 == s.fetches.size() ? "\n" : ";");
     }
   }
   if (!s.empty()) {
-    text += "Source areas (the densest cells that together hold the level):\n";
-    text += "  level  cells    area_m2  share\n";
-    for (const tSourceAreas::tLevel& level : s.sourceAreas) {
-      text += fmt::format("  {:3d} % {:6d} {:10.1f} {:5.1f} %\n", level.percent, level.cells,
-                          level.area, 100.0 * level.share);
+    text +=
+        "Source areas (the densest cells that together hold the level of the whole footprint):\n";
+    text += "  level  cells    area_m2       ± m2  share\n";
+    for (std::size_t n = 0; n < s.sourceAreas.size(); ++n) {
+      const tSourceAreas::tLevel& level = s.sourceAreas[n];
+      if (!level.reached) {
+        text += fmt::format("  {:3d} %  beyond the model\n", level.percent);
+        continue;
+      }
+      const std::optional<double> error = errorAt(f.areaErrors, n);
+      text +=
+          fmt::format("  {:3d} % {:6d} {:10.1f} {:>10} {:5.1f} %\n", level.percent, level.cells,
+                      level.area, error ? fmt::format("{:.1f}", *error) : "-", 100.0 * level.share);
     }
+  }
+  if (const std::optional<double> particles = f.particlesForTwoPercentAt80()) {
+    text += fmt::format(
+        "Particles for a standard error of 2 % on the 80 % distance: about {:.2g} (this run "
+        "released {})\n",
+        *particles, f.particlesReleased);
+  }
+  if (isFlux(aField)) {
+    for (const std::string& statement : trustStatements(f)) text += statement + "\n";
   }
   text += "Georeference: " + aOutput.placement.description() + "\n";
   return text;
@@ -126,12 +223,11 @@ std::string summaryText(const PlacedTextOutput& aOutput, const tOut2D& aField,
 void runSummary(const SummaryOptions& options) {
   const PlacedTextOutput output = loadPlacedTextOutput(options.outputFile);
   const tOut2D& field = findField(output.output, options.field);
-  const tFootprintStatistics statistics =
-      footprintStatistics(output.output, field, output.placement.rotation);
+  const tFootprintFigures figures = figuresOf(options.outputFile, output, field);
   if (options.json) {
-    std::cout << summaryJson(output, field, statistics, options.outputFile).dump(2) << '\n';
+    std::cout << summaryJson(output, field, figures, options.outputFile).dump(2) << '\n';
   } else {
-    std::cout << summaryText(output, field, statistics, options.outputFile);
+    std::cout << summaryText(output, field, figures, options.outputFile);
   }
 }
 
@@ -142,7 +238,9 @@ void addSummaryCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "summary",
       "The figures of a footprint field of a text output: sensor, upwind direction, peak and "
-      "fetch distances, source areas, totals and the georeference");
+      "fetch distances, source areas, totals and the georeference; for the flux footprint with "
+      "their standard errors and the share of the footprint the model holds, from the NetCDF "
+      "file of the same interval beside it");
   command->add_option("OUTPUT", options->outputFile, "text output file of a run, OUTPUT.xml")
       ->required();
   command->add_option("--field", options->field, "field name")->capture_default_str();

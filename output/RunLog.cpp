@@ -13,6 +13,7 @@ namespace {
 
 const std::string kFrame(54, '*');
 constexpr std::string_view kOutputIntervalLabel = "Output interval [s]: ";
+constexpr std::string_view kEstimatorLabel = "Estimator: ";
 
 }  // namespace
 
@@ -50,7 +51,7 @@ std::vector<std::string> runLogClosingLines(const tRunLogTotals& aTotals) {
 std::optional<std::string> runLogEstimatorLine(const tEstimatorChoice& aChoice) {
   const tEstimatorSettings settings = settingsOf(aChoice);
   if (!settings.ageLimit && !settings.subStepFraction) return std::nullopt;
-  std::string line = fmt::format("Estimator: {}", nameOf(aChoice.estimator));
+  std::string line = std::string(kEstimatorLabel) + std::string(nameOf(aChoice.estimator));
   if (settings.ageLimit) {
     line += "; age limit of a particle [s]: " + platform::formatGeneral(*settings.ageLimit);
   }
@@ -90,6 +91,16 @@ std::optional<std::int32_t> runLogOutputInterval(const std::vector<std::string>&
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> runLogEstimator(const std::vector<std::string>& aLines) {
+  if (aLines.empty()) return std::nullopt;
+  for (const std::string& line : aLines) {
+    if (!line.starts_with(kEstimatorLabel)) continue;
+    const std::string_view rest = std::string_view(line).substr(kEstimatorLabel.size());
+    return std::string(rest.substr(0, rest.find(';')));
+  }
+  return std::string(nameOf(tEstimator::Specified));
 }
 
 std::optional<std::int64_t> runLogParticlesReleased(const std::vector<std::string>& aLines,

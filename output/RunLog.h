@@ -55,6 +55,9 @@ void saveRunLog(const std::filesystem::path& aOutputDir, const std::vector<std::
 // footprint model data header of the interval holds the same two texts). Nothing when the log
 // has no such line.
 std::optional<std::int32_t> runLogOutputInterval(const std::vector<std::string>& aLines);
+// The name of the estimator a run log names, "specified" for a log without an estimator line
+// (that estimator has no settings, so its runs write none); nothing for an empty log.
+std::optional<std::string> runLogEstimator(const std::vector<std::string>& aLines);
 std::optional<std::int64_t> runLogParticlesReleased(const std::vector<std::string>& aLines,
                                                     std::string_view aDate, std::string_view aTime);
 

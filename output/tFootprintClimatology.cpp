@@ -130,11 +130,14 @@ tFootprintNetCdfContent footprintClimatology(const std::vector<tClimatologyRun>&
   const std::string& lastTime = aRuns.back().footprints.modelTime;
   content.modelTime =
       first.modelTime == lastTime ? first.modelTime : first.modelTime + " to " + lastTime;
+  const auto figuresOf = [&](const t2dAr& aField) {
+    tFootprintFigures figures;
+    figures.statistics = footprintStatistics(grid, aField, first.detector, rotation);
+    return figures;
+  };
   content.statistics = {
-      {"flux_footprint",
-       footprintStatistics(grid, content.fluxFootprintColumns, first.detector, rotation)},
-      {"concentration_footprint",
-       footprintStatistics(grid, content.concentrationFootprintColumns, first.detector, rotation)}};
+      {"flux_footprint", figuresOf(content.fluxFootprintColumns)},
+      {"concentration_footprint", figuresOf(content.concentrationFootprintColumns)}};
   return content;
 }
 

@@ -83,6 +83,11 @@ class tNcFile {
     constexpr std::size_t kCacheBytes = std::size_t{1} << 20;
     check(nc_set_var_chunk_cache(fId, aVariable, kCacheBytes, 61, 1.0f));
   }
+  // Marks the values a variable leaves empty (a level beyond the model) with aFill, which
+  // readers take as missing.
+  void fillValue(int aVariable, double aFill) {
+    check(nc_put_att_double(fId, aVariable, "_FillValue", NC_DOUBLE, 1, &aFill));
+  }
   int scalarInteger(const char* aName) {
     int id = 0;
     check(nc_def_var(fId, aName, NC_INT, 0, nullptr, &id));
@@ -272,13 +277,29 @@ void requireFieldsOnGrid(const tFootprintNetCdfContent& aContent) {
   grid.requireCovers(aContent.fluxFootprintColumns, "the field flux_footprint");
   grid.requireCovers(aContent.concentrationFootprintColumns, "the field concentration_footprint");
   grid.requireCovers(aContent.sourceLocationColumns, "the field source_location");
+  if (aContent.evidence) {
+    const auto requireGroups = [&](const tGroupedField& aField, const char* aName) {
+      grid.requireCovers(aField.whole, aName);
+      for (const t2dAr& group : aField.groups) grid.requireCovers(group, aName);
+    };
+    requireGroups(aContent.evidence->flux, "the groups of flux_footprint");
+    if (aContent.evidence->surface) {
+      requireGroups(*aContent.evidence->surface, "the field surface_flux_footprint");
+      grid.requireCovers(aContent.surfaceSourceLocationColumns,
+                         "the field surface_source_location");
+    }
+  }
   if (!hasCells(aContent)) return;
   requireOnGrid(aContent.fluxFootprintCells, shape, "flux_footprint_3d");
   requireOnGrid(aContent.concentrationFootprintCells, shape, "concentration_footprint_3d");
   requireOnGrid(aContent.sourceLocationCells, shape, "source_location_3d");
 }
 
-// The statistics of the fields, on the levels of the source areas and of the fetches.
+// A figure a level may lack (beyond the model, or without an error bar).
+constexpr double kMissingFigure = -999.0;
+
+// The statistics of the fields, on the levels of the source areas and of the fetches, with the
+// figures' error bars where they have them.
 void describeStatistics(tNcFile& aFile, const tFootprintNetCdfContent& aContent,
                         std::vector<tPendingValues>& aPending) {
   if (aContent.statistics.empty()) return;
@@ -289,47 +310,94 @@ void describeStatistics(tNcFile& aFile, const tFootprintNetCdfContent& aContent,
     return dimension;
   };
   const int areaLevel = levels("source_area_level", tSourceAreas::kLevels,
-                               "share of the footprint the source area holds");
-  const int fetchLevel = levels("fetch_level", tFootprintStatistics::kFetchLevels,
-                                "share of the crosswind-integrated footprint up to the fetch");
+                               "share of the whole footprint the source area holds");
+  const int fetchLevel =
+      levels("fetch_level", tFootprintStatistics::kFetchLevels,
+             "share of the whole crosswind-integrated footprint up to the fetch");
+  // A variable on the levels whose missing values are filled.
+  const auto onLevels = [&](const std::string& aName, int aDimension, std::string_view aUnits,
+                            std::string_view aLongName,
+                            std::vector<std::optional<double>> aValues) {
+    const int variable = aFile.variable(aName.c_str(), {aDimension}, aUnits, aLongName);
+    aFile.fillValue(variable, kMissingFigure);
+    std::vector<double> values;
+    for (const std::optional<double>& value : aValues)
+      values.push_back(value.value_or(kMissingFigure));
+    aPending.push_back({variable, std::move(values)});
+    return variable;
+  };
   for (const tFootprintNetCdfContent::tFieldStatistics& fieldStatistics : aContent.statistics) {
     const std::string& field = fieldStatistics.variable;
-    const tFootprintStatistics& statistics = fieldStatistics.statistics;
+    const tFootprintFigures& figures = fieldStatistics.figures;
+    const tFootprintStatistics& statistics = figures.statistics;
     const auto levelValues = [&](const auto& aValue) {
-      std::vector<double> values;
+      std::vector<std::optional<double>> values;
       for (const tSourceAreas::tLevel& level : statistics.sourceAreas) {
-        values.push_back(aValue(level));
+        values.push_back(level.reached ? std::optional<double>(aValue(level)) : std::nullopt);
       }
       return values;
     };
-    const int area = aFile.variable(
-        (field + "_source_area").c_str(), {areaLevel}, "m2",
+    const int area = onLevels(
+        field + "_source_area", areaLevel, "m2",
         "area of the smallest set of cells, by falling density, that holds the level's share of "
-        "the " +
-            field);
-    aPending.push_back(
-        {area, levelValues([](const tSourceAreas::tLevel& aLevel) { return aLevel.area; })});
+        "the whole " +
+            field,
+        levelValues([](const tSourceAreas::tLevel& aLevel) { return aLevel.area; }));
     if (statistics.upwindBearing) {
       aFile.number(area, "upwind_bearing_deg", *statistics.upwindBearing);
     }
     if (statistics.peakDistance) aFile.number(area, "peak_distance_m", *statistics.peakDistance);
-    const int cells = aFile.variable((field + "_source_area_cells").c_str(), {areaLevel}, "1",
-                                     "cells of the source area of the " + field);
-    aPending.push_back({cells, levelValues([](const tSourceAreas::tLevel& aLevel) {
-                          return static_cast<double>(aLevel.cells);
-                        })});
-    const int share = aFile.variable((field + "_source_area_share").c_str(), {areaLevel}, "1",
-                                     "share of the " + field + " its source area holds");
-    aPending.push_back(
-        {share, levelValues([](const tSourceAreas::tLevel& aLevel) { return aLevel.share; })});
+    if (figures.peakError) aFile.number(area, "peak_distance_standard_error_m", *figures.peakError);
+    onLevels(field + "_source_area_cells", areaLevel, "1",
+             "cells of the source area of the " + field,
+             levelValues([](const tSourceAreas::tLevel& aLevel) {
+               return static_cast<double>(aLevel.cells);
+             }));
+    onLevels(field + "_source_area_share", areaLevel, "1",
+             "share of the whole " + field + " its source area holds",
+             levelValues([](const tSourceAreas::tLevel& aLevel) { return aLevel.share; }));
+    if (!figures.areaErrors.empty()) {
+      onLevels(field + "_source_area_standard_error", areaLevel, "m2",
+               "standard error of the area of the source area of the " + field, figures.areaErrors);
+    }
     if (statistics.fetches.empty()) continue;
-    const int fetch = aFile.variable(
-        (field + "_fetch").c_str(), {fetchLevel}, "m",
-        "distance upwind of the sensor up to which the level's share of the crosswind-integrated " +
-            field + " lies");
-    std::vector<double> distances;
+    std::vector<std::optional<double>> distances;
     for (const tFetch& level : statistics.fetches) distances.push_back(level.distance);
-    aPending.push_back({fetch, distances});
+    onLevels(field + "_fetch", fetchLevel, "m",
+             "distance upwind of the sensor up to which the level's share of the whole "
+             "crosswind-integrated " +
+                 field + " lies",
+             distances);
+    if (!figures.fetchErrors.empty()) {
+      onLevels(field + "_fetch_standard_error", fetchLevel, "m",
+               "standard error of the fetch distance of the " + field, figures.fetchErrors);
+    }
+  }
+}
+
+// What the flux footprint's figures say of how far to trust them, as global attributes.
+void describeTrust(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
+  for (const tFootprintNetCdfContent::tFieldStatistics& field : aContent.statistics) {
+    if (field.variable != "flux_footprint") continue;
+    const tFootprintFigures& figures = field.figures;
+    aFile.number(NC_GLOBAL, "flux_footprint_total", figures.statistics.total);
+    if (figures.totalError) {
+      aFile.number(NC_GLOBAL, "flux_footprint_total_standard_error", *figures.totalError);
+    }
+    if (figures.capturedShare) {
+      aFile.number(NC_GLOBAL, "captured_share", *figures.capturedShare);
+      if (figures.capturedShareError) {
+        aFile.number(NC_GLOBAL, "captured_share_standard_error", *figures.capturedShareError);
+      }
+    }
+    if (const std::optional<double> particles = figures.particlesForTwoPercentAt80()) {
+      aFile.number(NC_GLOBAL, "particles_for_2_percent_error_of_80_percent_fetch", *particles);
+    }
+    std::string statements;
+    for (const std::string& statement : trustStatements(figures)) {
+      statements += (statements.empty() ? "" : "\n") + statement;
+    }
+    aFile.text(NC_GLOBAL, "trust", statements);
   }
 }
 
@@ -435,6 +503,40 @@ void writeContent(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
         onYX(aContent.concentrationFootprintColumns, shape, perGroundArea));
   field("source_location", {y, x}, "1", "particles that arrived in the column (vertical sum)",
         onYX(aContent.sourceLocationColumns, shape));
+  if (aContent.evidence) {
+    const tFootprintEvidence& evidence = *aContent.evidence;
+    const int group = aFile.dimension("group", evidence.flux.groups.size());
+    const int particles = aFile.variable("group_particles", {group}, "1",
+                                         "particles of each group, every 20th by release number");
+    pending.push_back({particles, std::vector<double>(evidence.flux.groupParticles.begin(),
+                                                      evidence.flux.groupParticles.end())});
+    field("flux_footprint_standard_error", {y, x}, "1",
+          "standard error of the flux footprint, from the spread of the groups of particles",
+          onYX(evidence.flux.standardErrors(), shape));
+    const auto groups = [&](const char* aName, std::string_view aLongName,
+                            const tGroupedField& aField) {
+      std::vector<double> values;
+      for (const t2dAr& groupField : aField.groups) {
+        const std::vector<double> layer = onYX(groupField, shape);
+        values.insert(values.end(), layer.begin(), layer.end());
+      }
+      pending.push_back({defineField(aName, {group, y, x}, "1", aLongName), std::move(values)});
+    };
+    groups("flux_footprint_group", "flux footprint of each group of particles alone",
+           evidence.flux);
+    if (evidence.surface) {
+      field("surface_flux_footprint", {y, x}, "1",
+            "flux footprint of every horizontal surface, emitting or not, vertical sum per cell; "
+            "its total is the share of the whole footprint inside the model",
+            onYX(evidence.surface->whole, shape));
+      field("surface_source_location", {y, x}, "1",
+            "touchdowns on the column's floors and roofs, emitting or not",
+            onYX(aContent.surfaceSourceLocationColumns, shape));
+      groups("surface_flux_footprint_group",
+             "flux footprint of every horizontal surface of each group of particles alone",
+             *evidence.surface);
+    }
+  }
   if (hasCells(aContent)) {
     cellField("flux_footprint_3d", "1", "flux footprint per cell", aContent.fluxFootprintCells);
     cellField("concentration_footprint_3d", "s m-1", "concentration footprint per cell",
@@ -445,6 +547,7 @@ void writeContent(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
   describeStatistics(aFile, aContent, pending);
 
   describeRun(aFile, aContent);
+  describeTrust(aFile, aContent);
   aFile.endDefinitions();
   for (const tPendingValues& values : pending) aFile.values(values.variable, values.values);
   for (const auto& [variable, cells] : cellFields) aFile.values(variable, onZYX(*cells, shape));

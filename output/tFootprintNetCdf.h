@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "output/tFootprintEvidence.h"
+#include "output/tFootprintFigures.h"
 #include "output/tFootprintStatistics.h"
 #include "output/tGeoreference.h"
 #include "output/u_tTraOutFile.h"
@@ -47,10 +49,17 @@ struct tFootprintNetCdfContent {
   std::string history;        // how the file came about; empty: left out
   tModelPlacement placement;  // the georeference, when the model has one
 
-  // Source-area statistics of per-column fields, stored beside them; none when empty.
+  // What the flux footprint's error bars and completeness rest on: its groups and, for an
+  // estimator that records every surface, the footprint of every surface with its groups and
+  // its touchdowns per column. None: the file holds neither.
+  std::optional<tFootprintEvidence> evidence;
+  t2dAr surfaceSourceLocationColumns;  // empty unless the evidence has a surface footprint
+
+  // Source-area statistics of per-column fields, stored beside them, with the error bars the
+  // figures have; none when empty.
   struct tFieldStatistics {
     std::string variable;  // the field's variable: "flux_footprint" or "concentration_footprint"
-    tFootprintStatistics statistics;
+    tFootprintFigures figures;
   };
   std::vector<tFieldStatistics> statistics;
 };
@@ -64,7 +73,12 @@ struct tFootprintNetCdfContent {
 // The statistics of a field F add, on the dimension source_area_level (10 to 90 %), F_source_area
 // (m2), F_source_area_cells and F_source_area_share, and on fetch_level the distances F_fetch
 // (m) when the footprint has a direction; F_source_area carries the upwind bearing and the
-// peak's distance as attributes when they exist.
+// peak's distance as attributes when they exist. A level the model does not hold is a fill
+// value. Figures with error bars add F_..._standard_error beside each, and the total's, the
+// captured share's and the sentences that say how far to trust them as global attributes.
+// Evidence adds the dimension group with group_particles and flux_footprint_group, the
+// per-column flux_footprint_standard_error, and for a surface footprint surface_flux_footprint,
+// surface_source_location and surface_flux_footprint_group.
 // The file is made in memory, then written whole under a temporary name and renamed when
 // complete. Throws std::invalid_argument when a field does not match the grid and
 // platform::IoError naming aPath and the cause (a full disk) when the file cannot be written;

@@ -9,8 +9,10 @@
 #include "modeldata/ZDTStreamWriter.h"
 #include "modeldata/u_ZDXFile.h"
 #include "output/TimeStamp.h"
+#include "output/tFootprintEvidence.h"
 #include "output/tFootprintNetCdf.h"
 #include "output/tGeoreference.h"
+#include "output/tHorizontalGrid.h"
 #include "output/u_tTraOutFile.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
@@ -132,7 +134,7 @@ void writeTextOutput(const tFootprintOutputContent& c, const std::filesystem::pa
       {"avgVaporFlx", "Vapor Flux", "[g/kg*m/s]", emitterColumns(c.fields)},
       {"srcLocation", "Source Location", "vertical sum particles per cell",
        groundLevel(c.sums.SourceStrengthIJ)},
-      {"flxFootprint", "Flux Footprint", "vertical sum per cell",
+      {tFootprintOutput::kFluxFootprintField, "Flux Footprint", "vertical sum per cell",
        groundLevel(c.sums.FlxFootprintIJ)},
       {"conFootprint", "Concentration Footprint", "vertical sum per cell",
        groundLevel(c.sums.ConFootprintIJ)},
@@ -200,9 +202,26 @@ void writeFootprintValues(const tFootprintOutputContent& c, const std::string& a
   writer.commit();
 }
 
-// The same interval for analysis tools, beside the footprint pair.
-void writeFootprintNetCdfFile(const tFootprintOutputContent& c, const std::string& aFileName) {
+// The flux footprint's figures with their error bars, from the sums of the run's groups.
+tFootprintFigures fluxFootprintFigures(const tFootprintOutputContent& c,
+                                       const tFootprintEvidence& aEvidence) {
+  const tHorizontalGrid grid(widths(c.header.sizedx), widths(c.header.sizedy));
+  return footprintFigures(grid, aEvidence, c.detector,
+                          placementOf(c.header, c.header.InfoFilename).rotation);
+}
+
+// The same interval for analysis tools, beside the footprint pair, with the flux footprint's
+// figures and what they rest on.
+tFootprintFigures writeFootprintNetCdfFile(const tFootprintOutputContent& c,
+                                           const std::string& aFileName) {
+  const tEstimator estimator = c.estimator.value_or(tEstimatorChoice{}).estimator;
   tFootprintNetCdfContent content;
+  content.evidence =
+      tFootprintEvidence::ofSums(c.sums, c.particlesReleased, c.particlesArrived, estimator);
+  const tFootprintFigures figures = fluxFootprintFigures(c, *content.evidence);
+  content.statistics = {{"flux_footprint", figures}};
+  if (content.evidence->surface)
+    content.surfaceSourceLocationColumns = groundLevel(c.sums.SurfaceSourceIJ);
   content.dx = widths(c.header.sizedx);
   content.dy = widths(c.header.sizedy);
   content.dz = widths(c.header.sizedz);
@@ -222,13 +241,14 @@ void writeFootprintNetCdfFile(const tFootprintOutputContent& c, const std::strin
   content.estimator = c.estimator;
   content.placement = placementOf(c.header, c.header.InfoFilename);
   writeFootprintNetCdf(content, aFileName + ".nc");
+  return figures;
 }
 
 }  // namespace
 
-void tFootprintOutput::writeOutput(const tFootprintOutputContent& aContent,
-                                   const std::filesystem::path& aOutputDir,
-                                   const std::string& aFileName, bool aVerbose) {
+std::optional<tFootprintFigures> tFootprintOutput::writeOutput(
+    const tFootprintOutputContent& aContent, const std::filesystem::path& aOutputDir,
+    const std::string& aFileName, bool aVerbose) {
   if (!onGrid(aContent.header, aContent.sums.SourceStrengthIJK) ||
       !onGrid(aContent.header, aContent.fields)) {
     throw std::invalid_argument(
@@ -236,12 +256,12 @@ void tFootprintOutput::writeOutput(const tFootprintOutputContent& aContent,
   }
   platform::useUSEnglishFormatSettings();
   writeTextOutput(aContent, aOutputDir);
-  if (!aVerbose) return;
+  if (!aVerbose) return std::nullopt;
   // The values first: a header is what tools open, and one must never name values that were not
   // written.
   writeFootprintValues(aContent, aFileName + ".ZDT");
   writeFootprintHeader(aContent, aFileName + ".ZDX");
-  writeFootprintNetCdfFile(aContent, aFileName);
+  return writeFootprintNetCdfFile(aContent, aFileName);
 }
 
 std::string tFootprintOutput::textOutputName(const std::string& aProject,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "output/tFootprintFigures.h"
 #include "platform/DateTime.h"
 #include "transport/tDetector.h"
 #include "transport/tEstimator.h"
@@ -35,14 +36,19 @@ struct tFootprintOutputContent {
 // The outputs of an output interval: the text output file and the footprint model data pair.
 class tFootprintOutput {
  public:
+  // The text output's field of the flux footprint, the one the figures and their error bars are
+  // about.
+  static constexpr const char* kFluxFootprintField = "flxFootprint";
+
   // Switches the process-wide format settings to the output conventions (they stay so), writes
   // the text output "PROJECT_STAMP_packed.xml" into aOutputDir and, when aVerbose, the footprint
-  // model data pair aFileName + ".ZDX" / ".ZDT" and its NetCDF file aFileName + ".nc". Throws
+  // model data pair aFileName + ".ZDX" / ".ZDT" and its NetCDF file aFileName + ".nc", which
+  // holds the flux footprint's figures with their error bars; these are returned. Throws
   // std::invalid_argument when the fields or sums do not lie on the header's grid, and
   // platform::IoError naming a file that cannot be written.
-  static void writeOutput(const tFootprintOutputContent& aContent,
-                          const std::filesystem::path& aOutputDir, const std::string& aFileName,
-                          bool aVerbose);
+  static std::optional<tFootprintFigures> writeOutput(const tFootprintOutputContent& aContent,
+                                                      const std::filesystem::path& aOutputDir,
+                                                      const std::string& aFileName, bool aVerbose);
   // The name of the text output of a project at a model time, in the settings given, by default
   // those in force.
   static std::string textOutputName(

@@ -26,10 +26,11 @@ struct tExtent {
   double weight = 0.0;
 };
 
-// The smallest distance below which the extents hold aValue of footprint. Below a distance s
-// they hold F(s), which rises linearly within extents and stays flat between them; the sweep
-// follows its slope from one extent's end or beginning to the next.
-double distanceHolding(const std::vector<tExtent>& aExtents, double aValue) {
+// The smallest distance below which the extents hold aValue of footprint, or nothing when they
+// never do. Below a distance s they hold F(s), which changes linearly within extents (falling
+// where noise made a cell negative) and stays flat between them; the sweep follows its slope
+// from one extent's end or beginning to the next.
+std::optional<double> distanceHolding(const std::vector<tExtent>& aExtents, double aValue) {
   std::vector<std::pair<double, double>> slopeChanges;
   for (const tExtent& extent : aExtents) {
     const double slope = extent.weight / (extent.end - extent.begin);
@@ -46,7 +47,31 @@ double distanceHolding(const std::vector<tExtent>& aExtents, double aValue) {
     position = distance;
     slope += change;
   }
-  return position;
+  // Rounding can leave the last sum a hair below a level the extents hold in all.
+  if (held >= aValue * (1.0 - kEqualShare)) return position;
+  return std::nullopt;
+}
+
+// The profile's shares smoothed with a Gaussian of standard deviation aSigma (m), each bin the
+// weighted mean of the bins around it, as far as three standard deviations.
+std::vector<double> smoothedShares(const std::vector<tUpwindBin>& aProfile, double aBinWidth,
+                                   double aSigma) {
+  const auto reach = static_cast<std::ptrdiff_t>(std::ceil(3.0 * aSigma / aBinWidth));
+  const auto bins = static_cast<std::ptrdiff_t>(aProfile.size());
+  std::vector<double> smoothed(aProfile.size(), 0.0);
+  for (std::ptrdiff_t n = 0; n < bins; ++n) {
+    double sum = 0.0;
+    double weights = 0.0;
+    for (std::ptrdiff_t m = std::max<std::ptrdiff_t>(0, n - reach);
+         m <= std::min(bins - 1, n + reach); ++m) {
+      const double offset = static_cast<double>(m - n) * aBinWidth / aSigma;
+      const double weight = std::exp(-0.5 * offset * offset);
+      sum += weight * aProfile[static_cast<std::size_t>(m)].share;
+      weights += weight;
+    }
+    smoothed[static_cast<std::size_t>(n)] = sum / weights;
+  }
+  return smoothed;
 }
 
 // The share of each bin [aStart + n w, aStart + (n + 1) w): the part of every extent that
@@ -72,20 +97,6 @@ double degrees(double aRadians) {
   return aRadians * 180.0 / std::numbers::pi;
 }
 
-tPlanePoint weightedCentroid(const tHorizontalGrid& aGrid, const t2dAr& aWeights,
-                             tPlanePoint aFallback) {
-  double total = 0.0, x = 0.0, y = 0.0;
-  for (std::int32_t i = 0; i < aGrid.columns(); ++i) {
-    for (std::int32_t j = 0; j < aGrid.rows(); ++j) {
-      const double weight = aWeights[i][j];
-      total += weight;
-      x += weight * aGrid.centreX(i);
-      y += weight * aGrid.centreY(j);
-    }
-  }
-  return total > 0.0 ? tPlanePoint{x / total, y / total} : aFallback;
-}
-
 // Bins of the smallest cell width, unless the widths differ so much that this would make more
 // than kBinsPerCell bins per column and row of the grid (cells of 1 mm beside cells of 10 km
 // would make tens of millions): then that many bins, each wider. The work and the profile stay
@@ -106,26 +117,36 @@ void requireFiniteTotal(double aTotal) {
   }
 }
 
-// What aCompute returns, with the field named in an overflow it reports.
-template <typename Compute>
-auto namingTheField(const tOut2D& aField, Compute aCompute) {
-  try {
-    return aCompute();
-  } catch (const std::overflow_error& error) {
-    throw std::overflow_error("the field \"" + aField.fName + "\": " + error.what());
+// The peak of the profile smoothed in proportion to the footprint's extent: a tenth of the 50 %
+// distance, or of the farthest bin's when the model does not hold half of the footprint.
+void addPeak(tFootprintStatistics& aStatistics) {
+  // The 50 % level's place among tFootprintStatistics::kFetchLevels.
+  constexpr std::size_t kHalf = 2;
+  const std::optional<double> half = aStatistics.fetches[kHalf].distance;
+  const double scale = half ? std::abs(*half) : std::abs(aStatistics.profile.back().distance);
+  aStatistics.peakSmoothing =
+      std::max(aStatistics.binWidth, tFootprintStatistics::kPeakSmoothing * scale);
+  const std::vector<double> smoothed =
+      smoothedShares(aStatistics.profile, aStatistics.binWidth, aStatistics.peakSmoothing);
+  const double largest = *std::max_element(smoothed.begin(), smoothed.end());
+  for (std::size_t n = 0; n < smoothed.size(); ++n) {
+    if (smoothed[n] >= largest * (1.0 - kEqualShare)) {
+      aStatistics.peakDistance = aStatistics.profile[n].distance;
+      return;
+    }
   }
 }
 
-// The profile, its peak and the fetch distances along the unit vector (aUx, aUy).
+// The profile, the fetch distances and the peak along the unit vector (aUx, aUy), as shares of
+// aWhole.
 void addUpwindProfile(const tHorizontalGrid& aGrid, const t2dAr& aWeights, double aUx, double aUy,
-                      tFootprintStatistics& aStatistics) {
+                      double aWhole, tFootprintStatistics& aStatistics) {
   std::vector<tExtent> extents;
-  double nearest = INFINITY, farthest = -INFINITY, total = 0.0;
+  double nearest = INFINITY, farthest = -INFINITY;
   for (std::int32_t i = 0; i < aGrid.columns(); ++i) {
     for (std::int32_t j = 0; j < aGrid.rows(); ++j) {
       const double weight = aWeights[i][j];
       if (weight == 0.0) continue;
-      total += weight;
       const double along = (aGrid.centreX(i) - aStatistics.sensor.x) * aUx +
                            (aGrid.centreY(j) - aStatistics.sensor.y) * aUy;
       const double halfExtent =
@@ -139,44 +160,60 @@ void addUpwindProfile(const tHorizontalGrid& aGrid, const t2dAr& aWeights, doubl
   const double width = aStatistics.binWidth;
   const auto bins =
       static_cast<std::size_t>(std::max(1.0, std::ceil((farthest - nearest) / width - 1e-9)));
-  const std::vector<double> shares = binShares(extents, nearest, width, bins, total);
-  const double largest = *std::max_element(shares.begin(), shares.end());
+  const std::vector<double> shares = binShares(extents, nearest, width, bins, aWhole);
   for (std::size_t n = 0; n < bins; ++n) {
-    const double distance = nearest + (static_cast<double>(n) + 0.5) * width;
-    aStatistics.profile.push_back({distance, shares[n]});
-    if (!aStatistics.peakDistance && shares[n] >= largest * (1.0 - kEqualShare)) {
-      aStatistics.peakDistance = distance;
-    }
+    aStatistics.profile.push_back({nearest + (static_cast<double>(n) + 0.5) * width, shares[n]});
   }
   for (int percent : tFootprintStatistics::kFetchLevels) {
-    aStatistics.fetches.push_back({percent, distanceHolding(extents, percent / 100.0 * total)});
+    aStatistics.fetches.push_back({percent, distanceHolding(extents, percent / 100.0 * aWhole)});
   }
+  addPeak(aStatistics);
+}
+
+// The footprint-weighted centroid of the values with their signs, or aFallback when they add
+// up to nothing positive.
+tPlanePoint weightedCentroid(const tHorizontalGrid& aGrid, const t2dAr& aWeights,
+                             tPlanePoint aFallback) {
+  double total = 0.0, x = 0.0, y = 0.0;
+  for (std::int32_t i = 0; i < aGrid.columns(); ++i) {
+    for (std::int32_t j = 0; j < aGrid.rows(); ++j) {
+      const double weight = aWeights[i][j];
+      total += weight;
+      x += weight * aGrid.centreX(i);
+      y += weight * aGrid.centreY(j);
+    }
+  }
+  return total > 0.0 ? tPlanePoint{x / total, y / total} : aFallback;
 }
 
 }  // namespace
 
 tFootprintStatistics footprintStatistics(const tHorizontalGrid& aGrid, const t2dAr& aField,
                                          const tDetector& aDetector,
-                                         std::optional<double> aRotation) {
+                                         std::optional<double> aRotation,
+                                         std::optional<double> aCapturedShare) {
   tFootprintStatistics statistics;
   statistics.sensor = {(aDetector.xMin + aDetector.xMax) / 2.0,
                        (aDetector.yMin + aDetector.yMax) / 2.0,
                        (aDetector.zMin + aDetector.zMax) / 2.0};
+  statistics.capturedShare = aCapturedShare;
   const tPlanePoint sensor{statistics.sensor.x, statistics.sensor.y};
-  const tSourceAreas sourceAreas(aGrid, aField, sensor);
+  const tSourceAreas sourceAreas(aGrid, aField, sensor, aCapturedShare);
   for (int percent : tSourceAreas::kLevels) {
     statistics.sourceAreas.push_back(sourceAreas.level(percent));
   }
   statistics.total = finiteTotal(aField);
   for (const auto& column : aField) {
     for (double value : column) {
-      statistics.positiveTotal += footprintWeight(value);
-      if (footprintWeight(value) > 0.0) ++statistics.positiveCells;
+      if (std::isfinite(value) && value > 0.0) ++statistics.positiveCells;
       if (value < 0.0) ++statistics.negativeCells;
     }
   }
-  requireFiniteTotal(statistics.positiveTotal);
-  const t2dAr weights = scaledFootprintWeights(aField);
+  const t2dAr weights = scaledFootprintValues(aField);
+  double scaledTotal = 0.0;
+  for (const auto& column : weights) {
+    for (double weight : column) scaledTotal += weight;
+  }
   statistics.binWidth = aGrid.smallestWidth();
   statistics.centroid = weightedCentroid(aGrid, weights, sensor);
   // Offsets of a nanometre are rounding in the centroid's sums, not a turn of the direction.
@@ -191,14 +228,21 @@ tFootprintStatistics footprintStatistics(const tHorizontalGrid& aGrid, const t2d
   statistics.upwindBearing = turnedBearing(degrees(std::atan2(dx, dy)), 0.0);
   if (aRotation)
     statistics.trueUpwindBearing = turnedBearing(*statistics.upwindBearing, *aRotation);
-  addUpwindProfile(aGrid, weights, dx / length, dy / length, statistics);
+  const double whole = scaledTotal / std::min(aCapturedShare.value_or(1.0), 1.0);
+  addUpwindProfile(aGrid, weights, dx / length, dy / length, whole, statistics);
   return statistics;
 }
 
 std::string tFootprintStatistics::emptinessWords() const {
-  if (negativeCells == 0) return "is zero everywhere";
-  return fmt::format("holds no positive value, only negative ones in {} cell{}", negativeCells,
-                     negativeCells == 1 ? "" : "s");
+  if (positiveCells == 0 && negativeCells == 0) return "is zero everywhere";
+  if (positiveCells == 0) {
+    return fmt::format("holds no positive value, only negative ones in {} cell{}", negativeCells,
+                       negativeCells == 1 ? "" : "s");
+  }
+  return fmt::format(
+      "adds up to nothing positive: its positive values in {} cell{} and its negative ones in "
+      "{} cancel",
+      positiveCells, positiveCells == 1 ? "" : "s", negativeCells);
 }
 
 double finiteTotal(const t2dAr& aField) {
@@ -217,10 +261,11 @@ double finiteTotal(const tOut2D& aField) {
 }
 
 tFootprintStatistics footprintStatistics(const tTraOutFile& aFile, const tOut2D& aField,
-                                         std::optional<double> aRotation) {
+                                         std::optional<double> aRotation,
+                                         std::optional<double> aCapturedShare) {
   return namingTheField(aField, [&] {
-    return footprintStatistics(tHorizontalGrid::of(aFile), aField.fData, aFile.fDetector,
-                               aRotation);
+    return footprintStatistics(tHorizontalGrid::of(aFile), aField.fData, aFile.fDetector, aRotation,
+                               aCapturedShare);
   });
 }
 

@@ -48,6 +48,46 @@ std::vector<std::string> tRunSummary::noArrivalLines(std::int64_t aParticlesTrav
   return lines;
 }
 
+namespace {
+
+std::string withError(double aValue, const std::optional<double>& aError, const char* aUnit) {
+  if (!aError) return fmt::format("{:.1f}{}", aValue, aUnit);
+  return fmt::format("{:.1f} ± {:.1f}{}", aValue, *aError, aUnit);
+}
+
+}  // namespace
+
+std::vector<std::string> tRunSummary::figureLines(const tFootprintFigures& aFigures) {
+  const tFootprintStatistics& s = aFigures.statistics;
+  std::string line = fmt::format("Flux footprint of the last interval: total {:.4g}", s.total);
+  if (aFigures.totalError) line += fmt::format(" ± {:.2g}", *aFigures.totalError);
+  if (aFigures.capturedShare) {
+    line += "; share of the whole footprint inside the model " +
+            withError(100.0 * *aFigures.capturedShare,
+                      aFigures.capturedShareError
+                          ? std::optional<double>(100.0 * *aFigures.capturedShareError)
+                          : std::nullopt,
+                      " %");
+  }
+  if (s.peakDistance) line += "; peak at " + withError(*s.peakDistance, aFigures.peakError, " m");
+  for (std::size_t n = 0; n < s.fetches.size(); ++n) {
+    const tFetch& fetch = s.fetches[n];
+    if (fetch.percent != 50 && fetch.percent != 80) continue;
+    const std::optional<double> error =
+        n < aFigures.fetchErrors.size() ? aFigures.fetchErrors[n] : std::nullopt;
+    line += fetch.distance ? fmt::format("; {} % within {}", fetch.percent,
+                                         withError(*fetch.distance, error, " m"))
+                           : fmt::format("; {} % beyond the model", fetch.percent);
+  }
+  std::vector<std::string> lines = {line};
+  if (const std::optional<double> particles = aFigures.particlesForTwoPercentAt80()) {
+    lines.push_back(fmt::format(
+        "Particles for a standard error of 2 % on the 80 % distance: about {:.2g}", *particles));
+  }
+  for (const std::string& statement : trustStatements(aFigures)) lines.push_back(statement);
+  return lines;
+}
+
 std::vector<std::string> tRunSummary::replacedLines(const std::filesystem::path& aFolder,
                                                     const std::vector<std::string>& aNames) {
   std::vector<std::string> lines = {

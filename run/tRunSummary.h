@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "output/tFootprintFigures.h"
 #include "platform/DateTime.h"
 
 namespace drovelin {
@@ -27,6 +28,10 @@ class tRunSummary {
   // traced back at most.
   static std::vector<std::string> noArrivalLines(std::int64_t aParticlesTravelling,
                                                  std::int64_t aTracedSeconds);
+  // After a run that wrote footprint outputs: the figures of its last interval's flux footprint
+  // with their standard errors, the particles a standard error of 2 % on the 80 % distance
+  // needs, and the sentences that say how far to trust them.
+  static std::vector<std::string> figureLines(const tFootprintFigures& aFigures);
   // Before the main loop, when the output folder holds files of an earlier run that this run
   // writes again: the folder and their names.
   static std::vector<std::string> replacedLines(const std::filesystem::path& aFolder,

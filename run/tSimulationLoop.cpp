@@ -180,7 +180,8 @@ void tSimulationLoop::writeOutput(const std::string& aFileName) {
                                         .seed = m.randomSeed(),
                                         .outputInterval = fOutputInterval,
                                         .estimator = m.estimatorChoice()};
-  tFootprintOutput::writeOutput(content, fOutputDir.string(), aFileName, fverboseLog);
+  fLastFigures =
+      tFootprintOutput::writeOutput(content, fOutputDir.string(), aFileName, fverboseLog);
 }
 
 // Passes of this run append to the list of their interval; a list an earlier run left under

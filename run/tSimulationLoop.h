@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "output/tFootprintFigures.h"
 #include "output/tParticleListFile.h"
 #include "platform/DateTime.h"
 #include "run/tLocalPassTracer.h"
@@ -73,6 +75,8 @@ class tSimulationLoop final {
   bool stoppedByUser() const { return fStoppedByUser; }
   const tRunStatistics& runStatistics() const { return fRunStatistics; }
   const std::filesystem::path& outputDir() const { return fOutputDir; }
+  // The flux footprint's figures of the last interval whose outputs were written here.
+  const std::optional<tFootprintFigures>& lastFigures() const { return fLastFigures; }
   // The lines of the run log so far; saved in the output folder as the run goes.
   const std::vector<std::string>& runLog() const { return fLogFile; }
   // Ends the run log of a run that failed with aReason and saves it, so that it is never
@@ -104,6 +108,7 @@ class tSimulationLoop final {
   std::vector<std::string> fLogFile;
   bool fverboseLog = false;
   std::int64_t fBatchLoopIdx = -1;  // the tag of the particles the current interval traces
+  std::optional<tFootprintFigures> fLastFigures;
   tSilentChannel fSilentChannel;
   tMessageChannel* fChannel;
   tLocalPassTracer fLocalTracer;

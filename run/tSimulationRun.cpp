@@ -120,6 +120,9 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
     finish.insert(finish.end() - 1, *line);
   }
   writeLines(fChannel, finish);
+  if (loop.lastFigures() && !loop.lastFigures()->statistics.empty()) {
+    writeLines(fChannel, tRunSummary::figureLines(*loop.lastFigures()));
+  }
   if (fTotals.particlesInTarget == 0 && !fTotals.stoppedByUser) {
     const std::int64_t tracedSeconds =
         std::int64_t{aSettings.outputInterval} *

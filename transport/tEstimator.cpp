@@ -11,11 +11,12 @@ struct tEstimatorTraits {
   std::string_view name;
   bool hasAgeLimit;
   bool hasSubStepFraction;
+  bool recordsEverySurface;
 };
 
 constexpr tEstimatorTraits kTraits[] = {
-    {"specified", false, false},
-    {"reflecting", true, true},
+    {"specified", false, false, false},
+    {"reflecting", true, true, true},
 };
 
 const tEstimatorTraits& traitsOf(tEstimator aEstimator) {
@@ -30,6 +31,10 @@ tEstimatorSettings settingsOf(const tEstimatorChoice& aChoice) {
   if (traits.hasAgeLimit) settings.ageLimit = aChoice.ageLimit;
   if (traits.hasSubStepFraction) settings.subStepFraction = aChoice.subStepFraction;
   return settings;
+}
+
+bool recordsEverySurface(tEstimator aEstimator) {
+  return traitsOf(aEstimator).recordsEverySurface;
 }
 
 std::string_view nameOf(tEstimator aEstimator) {

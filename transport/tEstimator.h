@@ -41,6 +41,10 @@ struct tEstimatorSettings {
 };
 tEstimatorSettings settingsOf(const tEstimatorChoice& aChoice);
 
+// Whether the estimator records its touchdowns on every horizontal surface, emitting or not, so
+// that its footprint of all surfaces tells the share of the whole footprint inside the model.
+bool recordsEverySurface(tEstimator aEstimator);
+
 // "specified" or "reflecting".
 std::string_view nameOf(tEstimator aEstimator);
 // The estimator of a name, in any letter case; nothing for another text.

@@ -439,7 +439,8 @@ TEST_F(MainWindowTest, ARunWritesItsLinesInOrderWithTheSummaryAndItsFilesAtTheEn
       << lines[1].toStdString();
   EXPECT_EQ(lines[2], separator);
   EXPECT_EQ(lines[3], QString());
-  // The summary, then the output folder and the files the run wrote into it.
+  // The summary, the figures of the last interval's footprint and how far to trust them, then
+  // the output folder and the files the run wrote into it.
   const qsizetype f = finishedLine();
   ASSERT_GE(f, 2);
   ASSERT_GE(lines.size(), f + 7);
@@ -450,15 +451,18 @@ TEST_F(MainWindowTest, ARunWritesItsLinesInOrderWithTheSummaryAndItsFilesAtTheEn
       lines[f + 2].startsWith(QStringLiteral("Total amount of particles through emitter: ")));
   EXPECT_EQ(lines[f + 3], QStringLiteral("Total amount of particles simulated: 120"));
   EXPECT_EQ(lines[f + 4], separator);
-  EXPECT_EQ(lines[f + 5], QStringLiteral("Output folder: ") + outputFolder());
+  EXPECT_TRUE(lines[f + 5].startsWith(QStringLiteral("Flux footprint of the last interval: ")))
+      << lines[f + 5].toStdString();
+  const qsizetype folder = lines.indexOf(QStringLiteral("Output folder: ") + outputFolder());
+  ASSERT_GT(folder, f + 5);
   EXPECT_FALSE(window.mainThrd().FatalException());
 
   QStringList written;
   for (const auto& entry : std::filesystem::directory_iterator(outputFolder().toStdString())) {
     written << QStringLiteral("  ") + QString::fromStdString(entry.path().filename().string());
   }
-  EXPECT_EQ(lines[f + 6], QStringLiteral("Files written: %1").arg(written.size()));
-  QStringList listed = lines.mid(f + 7, written.size());
+  EXPECT_EQ(lines[folder + 1], QStringLiteral("Files written: %1").arg(written.size()));
+  QStringList listed = lines.mid(folder + 2, written.size());
   listed.sort();
   written.sort();
   EXPECT_EQ(listed, written);

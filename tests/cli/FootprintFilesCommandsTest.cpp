@@ -298,7 +298,8 @@ TEST(CliSummary, GivesTheFiguresOfTheFluxFootprintInTheModelAndTheTrueFrame) {
         "270.0 degrees from north in the model frame, 295.0 degrees from true north",
         "peak at 6.0 m from the sensor",
         "10 %: -0.3 m; 30 %: 3.1 m; 50 %: 4.5 m; 70 %: 5.6 m; 80 %: 6.1 m; 90 %: 6.5 m",
-        "   50 %      2        8.0  71.4 %", "   90 %      4       16.0 100.0 %",
+        "   50 %      2        8.0          -  71.4 %",
+        "   90 %      4       16.0          - 100.0 %",
         "Georeference: UTM zone 33N (EPSG:32633)"}) {
     EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
   }
@@ -330,7 +331,8 @@ TEST(CliSummary, SaysSoForAnAllZeroFootprintAndWritesNoNumberThatIsNot) {
   EXPECT_TRUE(summary["upwind_bearing_deg"].is_null());
   EXPECT_TRUE(summary["peak_distance_m"].is_null());
   EXPECT_TRUE(summary["crs"].is_null());
-  EXPECT_EQ(summary["source_areas"][4]["area_m2"], 0.0);
+  EXPECT_FALSE(summary["source_areas"][4]["reached"].get<bool>());
+  EXPECT_TRUE(summary["source_areas"][4]["area_m2"].is_null());
 }
 
 // Such a field was said to be zero, as if no particle had reached an emitter.

@@ -278,12 +278,17 @@ TEST_F(CliRun, MessagesOnStandardOutputEndWithTheFilesWrittenStatisticsLastOnSta
   ASSERT_GT(out.size(), 10u);
   EXPECT_EQ(out[0], std::string(54, '*'));
   EXPECT_EQ(out[1].rfind("Simulation started: ", 0), 0u);
-  // The summary, then where the outputs went and every file written, each once.
+  // The summary, the figures of the last interval's footprint and how far to trust them, then
+  // where the outputs went and every file written, each once.
+  const auto finished = std::find_if(out.begin(), out.end(), [](const std::string& aLine) {
+    return aLine.rfind("Simulation finished: ", 0) == 0;
+  });
+  ASSERT_LT(finished + 5, out.end()) << twoThreads.out;
+  EXPECT_EQ(*(finished + 4), std::string(54, '*'));
+  EXPECT_EQ((finished + 5)->rfind("Flux footprint of the last interval: total ", 0), 0u);
   const auto folder = std::find(out.begin(), out.end(), "Output folder: " + outputs().string());
   ASSERT_NE(folder, out.end()) << twoThreads.out;
-  ASSERT_GE(folder - out.begin(), 5);
-  EXPECT_EQ((folder - 5)->rfind("Simulation finished: ", 0), 0u);
-  EXPECT_EQ(*(folder - 1), std::string(54, '*'));
+  EXPECT_GT(folder, finished + 5);
   ASSERT_NE(folder + 1, out.end());
   EXPECT_EQ(*(folder + 1), "Files written: " + std::to_string(kOutputNames.size()));
   std::set<std::string> listed;

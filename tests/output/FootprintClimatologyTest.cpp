@@ -64,9 +64,9 @@ TEST(FootprintClimatology, EveryFieldIsTheWeightedMeanOfTheRuns) {
   EXPECT_EQ(mean.modelTime, "2015-06-23 13:00:00 to 2015-06-23 14:00:00");
   ASSERT_EQ(mean.statistics.size(), 2u);
   EXPECT_EQ(mean.statistics[0].variable, "flux_footprint");
-  EXPECT_DOUBLE_EQ(mean.statistics[0].statistics.total, 0.5625);
+  EXPECT_DOUBLE_EQ(mean.statistics[0].figures.statistics.total, 0.5625);
   EXPECT_EQ(mean.statistics[1].variable, "concentration_footprint");
-  EXPECT_DOUBLE_EQ(mean.statistics[1].statistics.total, 4.5);
+  EXPECT_DOUBLE_EQ(mean.statistics[1].figures.statistics.total, 4.5);
 }
 
 struct WeightsCase {
@@ -91,8 +91,8 @@ TEST_P(FootprintClimatologyWeights, OnlyTheirRatioCounts) {
   EXPECT_EQ(mean.fluxFootprintColumns, (t2dAr{{0.4375}, {0.125}}));
   EXPECT_EQ(mean.concentrationFootprintColumns, (t2dAr{{2.5}, {2}}));
   EXPECT_DOUBLE_EQ(mean.sourceLocationCells(0, 0, 0), 3.5);
-  EXPECT_FALSE(mean.statistics[0].statistics.empty());
-  EXPECT_DOUBLE_EQ(mean.statistics[0].statistics.total, 0.5625);
+  EXPECT_FALSE(mean.statistics[0].figures.statistics.empty());
+  EXPECT_DOUBLE_EQ(mean.statistics[0].figures.statistics.total, 0.5625);
 }
 
 INSTANTIATE_TEST_SUITE_P(FootprintClimatology, FootprintClimatologyWeights,

@@ -108,7 +108,8 @@ TEST_P(StatisticsCases, MatchTheFiguresWorkedOutByHand) {
   EXPECT_NEAR(*s.peakDistance, c.peak, 1e-9);
   ASSERT_EQ(s.fetches.size(), c.fetches.size());
   for (std::size_t n = 0; n < c.fetches.size(); ++n) {
-    EXPECT_NEAR(s.fetches[n].distance, c.fetches[n], 1e-9) << s.fetches[n].percent << " %";
+    ASSERT_TRUE(s.fetches[n].distance.has_value()) << s.fetches[n].percent << " %";
+    EXPECT_NEAR(*s.fetches[n].distance, c.fetches[n], 1e-9) << s.fetches[n].percent << " %";
   }
   const std::vector<std::int64_t> cells = {s.sourceAreas[0].cells, s.sourceAreas[4].cells,
                                            s.sourceAreas[8].cells};
@@ -142,12 +143,51 @@ INSTANTIATE_TEST_SUITE_P(
             8},
         // A model area turned 30 degrees clockwise out of north: model west is true 300.
         stripCase("RotatedGeoreference", 30.0, 300.0), stripCase("RotationPastNorth", 120.0, 30.0),
-        // Negative and non-finite values are no footprint.
-        singleCellCase(
-            "NegativeAndNaNCountAsNothing",
-            field(10, 3,
-                  {{3, 1, 1.0}, {8, 0, -0.5}, {9, 2, std::numeric_limits<double>::quiet_NaN()}}))),
+        // Columns 6, 5 and 4 of row 1, 0 to 2, 2 to 4 and 4 to 6 m west of the sensor, hold 0.6,
+        // 0.6 and -0.2: the footprint is their signed total, 1, and it rises to 1.2 before the
+        // last column takes 0.2 away again. Only the signs put 50 % at 5/3 m (2 m if the
+        // positive cells alone were the footprint). Smoothed over their neighbours the three
+        // rank 6, 5, 4, so 90 % takes two cells.
+        StatisticsCase{"NegativeCellsCountWithTheirSigns",
+                       field(10, 3, {{6, 1, 0.6}, {5, 1, 0.6}, {4, 1, -0.2}}),
+                       boxAround(14, 3),
+                       std::nullopt,
+                       270,
+                       std::nullopt,
+                       1,
+                       {1.0 / 3.0, 1, 5.0 / 3.0, 7.0 / 3.0, 8.0 / 3.0, 3},
+                       {1, 1, 2},
+                       4},
+        // A value that is not a number is no footprint.
+        singleCellCase("NaNCountsAsNothing",
+                       field(10, 3,
+                             {{3, 1, 1.0}, {9, 2, std::numeric_limits<double>::quiet_NaN()}}))),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The strip holds half of the whole footprint: its shares are of the whole, its 50 % distance
+// its far end, and the levels beyond half are beyond the model.
+TEST(FootprintStatistics, SharesAreOfTheWholeFootprintWhenTheCapturedShareIsKnown) {
+  const tHorizontalGrid grid(std::vector<double>(10, 2.0), std::vector<double>(3, 2.0));
+  const tFootprintStatistics s =
+      footprintStatistics(grid, kStrip, boxAround(14, 3), std::nullopt, 0.5);
+  ASSERT_EQ(s.capturedShare, 0.5);
+  const std::vector<std::optional<double>> expected = {2.8,          8.4,          14,
+                                                       std::nullopt, std::nullopt, std::nullopt};
+  ASSERT_EQ(s.fetches.size(), expected.size());
+  for (std::size_t n = 0; n < expected.size(); ++n) {
+    ASSERT_EQ(s.fetches[n].distance.has_value(), expected[n].has_value()) << n;
+    if (expected[n]) EXPECT_NEAR(*s.fetches[n].distance, *expected[n], 1e-9) << n;
+  }
+  double profileShare = 0.0;
+  for (const tUpwindBin& bin : s.profile) profileShare += bin.share;
+  EXPECT_NEAR(profileShare, 0.5, 1e-12);
+  const std::vector<int> reachedCells = {2, 3, 5, 6, 7};  // of the levels 10 to 50 %
+  for (std::size_t n = 0; n < s.sourceAreas.size(); ++n) {
+    const tSourceAreas::tLevel& level = s.sourceAreas[n];
+    EXPECT_EQ(level.reached, level.percent <= 50) << level.percent;
+    EXPECT_EQ(level.cells, n < reachedCells.size() ? reachedCells[n] : 0) << level.percent;
+  }
+}
 
 TEST(FootprintStatistics, AnAllZeroFootprintHasNoDirectionPeakOrSourceArea) {
   const tHorizontalGrid grid({2, 2, 2}, {2, 2});
@@ -228,7 +268,7 @@ TEST_P(FootprintMagnitudes, GiveTheFiguresOfTheirShares) {
   EXPECT_NEAR(*s.peakDistance, *expected.peakDistance, 1e-9);
   ASSERT_EQ(s.fetches.size(), expected.fetches.size());
   for (std::size_t n = 0; n < s.fetches.size(); ++n) {
-    EXPECT_NEAR(s.fetches[n].distance, expected.fetches[n].distance, 1e-9) << n;
+    EXPECT_NEAR(s.fetches[n].distance.value(), expected.fetches[n].distance.value(), 1e-9) << n;
   }
   ASSERT_EQ(s.profile.size(), expected.profile.size());
   for (std::size_t n = 0; n < s.profile.size(); ++n) {
@@ -238,26 +278,29 @@ TEST_P(FootprintMagnitudes, GiveTheFiguresOfTheirShares) {
   EXPECT_NEAR(s.sourceAreas[8].share, expected.sourceAreas[8].share, 1e-12);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FootprintStatistics, FootprintMagnitudes,
-    testing::Values(MagnitudeCase{"Huge", 1e308, 1e307},
-                    MagnitudeCase{"Subnormal", std::ldexp(10.0, -1074), std::ldexp(1.0, -1074)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FootprintStatistics, FootprintMagnitudes,
+                         testing::Values(MagnitudeCase{"Huge", 1e308, 1e307},
+                                         MagnitudeCase{"Subnormal", std::ldexp(10.0, -1074),
+                                                       std::ldexp(1.0, -1074)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-// The total itself cannot be a number: refused rather than written as an infinity.
+// The total itself cannot be a number: refused rather than written as an infinity. Values that
+// cancel on their way to a total within the range give their figures.
 TEST(FootprintStatistics, ATotalBeyondTheDoubleRangeIsRefused) {
   const tHorizontalGrid grid({2, 2, 2}, {2, 2});
-  for (const t2dAr& values : {field(3, 2, {{0, 0, 1e308}, {2, 1, 1e308}}),
-                              field(3, 2, {{0, 0, 1e308}, {1, 1, -1e308}, {2, 1, 1e308}})}) {
-    try {
-      footprintStatistics(grid, values, boxAround(3, 2), std::nullopt);
-      ADD_FAILURE() << "no error";
-    } catch (const std::overflow_error& error) {
-      EXPECT_STREQ(error.what(),
-                   "its values add up to more than 1.79769313486232E308, the largest number there "
-                   "is");
-    }
+  try {
+    footprintStatistics(grid, field(3, 2, {{0, 0, 1e308}, {2, 1, 1e308}}), boxAround(3, 2),
+                        std::nullopt);
+    ADD_FAILURE() << "no error";
+  } catch (const std::overflow_error& error) {
+    EXPECT_STREQ(error.what(),
+                 "its values add up to more than 1.79769313486232E308, the largest number there "
+                 "is");
   }
+  const tFootprintStatistics cancelling =
+      footprintStatistics(grid, field(3, 2, {{0, 0, 1e308}, {1, 1, -1e308}, {2, 1, 1e308}}),
+                          boxAround(3, 2), std::nullopt);
+  EXPECT_EQ(cancelling.total, 1e308);
 }
 
 // Cells of 1 mm beside cells of 10 km once made a profile of sixty million bins for sixty cells.
@@ -298,8 +341,8 @@ TEST(FootprintStatistics, TotalsCountEveryFiniteValue) {
   const tFootprintStatistics s = footprintStatistics(
       grid, field(3, 3, {{0, 0, 0.25}, {1, 2, -0.5}, {2, 1, 1}}), boxAround(5, 5), std::nullopt);
   EXPECT_DOUBLE_EQ(s.total, 0.75);
-  EXPECT_DOUBLE_EQ(s.positiveTotal, 1.25);
   EXPECT_EQ(s.positiveCells, 2);
+  EXPECT_EQ(s.negativeCells, 1);
 }
 
 TEST(FootprintStatistics, SourceAreasPreferTheDensestCellsThenTheNearest) {
