@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/DateTime.h"
-#include "transport/tDetector.h"
+#include "project/tDetector.h"
 #include "transport/tEstimator.h"
 #include "transport/tFootprintSums.h"
 #include "transport/tResolvedFields.h"

@@ -27,10 +27,6 @@ class tRunSummary {
   // traced back at most.
   static std::vector<std::string> noArrivalLines(std::int64_t aParticlesTravelling,
                                                  std::int64_t aTracedSeconds);
-  // Before the main loop, when the output folder holds files of an earlier run that this run
-  // writes again: the folder and their names.
-  static std::vector<std::string> replacedLines(const std::filesystem::path& aFolder,
-                                                const std::vector<std::string>& aNames);
   // At the end of every run: the output folder and the files written into it, in the order the
   // run first wrote them.
   static std::vector<std::string> outputLines(const std::filesystem::path& aFolder,
