@@ -1,42 +1,16 @@
 #include "app/tCallMainThrd.h"
 
-#include <QCoreApplication>
+#include <QLabel>
 #include <QProgressBar>
-#include <stdexcept>
+#include <QThread>
+#include <cmath>
 
 #include "app/tLogPanel.h"
-#include "run/tRunThread.h"
 
 namespace drovelin {
 
-tCallMainThrd::tCallMainThrd(tLogPanel& aLog, QProgressBar& aProgress, QObject* aParent)
-    : QThread(aParent), re01(&aLog), progress(&aProgress) {}
-
-tCallMainThrd::~tCallMainThrd() {
-  finishBeforeClosing();
-}
-
-void tCallMainThrd::startRun(std::function<void(tMessageChannel&)> aBody) {
-  if (fStarted) throw std::logic_error("the run thread starts only once per program start");
-  fStarted = true;
-  fBody = std::move(aBody);
-  start(QThread::HighPriority);
-}
-
-void tCallMainThrd::run() {
-  {
-    std::lock_guard lock(fMutex);
-    fThreadId = drovelin::currentThreadId();  // the system's number, not the toolkit's handle
-  }
-  std::exception_ptr escaped;
-  try {
-    fBody(*this);
-  } catch (...) {
-    escaped = std::current_exception();
-  }
-  std::lock_guard lock(fMutex);
-  fFatalException = escaped;
-}
+tCallMainThrd::tCallMainThrd(tLogPanel& aLog, QProgressBar& aProgress, QLabel& aStatus)
+    : re01(&aLog), progress(&aProgress), fStatus(&aStatus) {}
 
 void tCallMainThrd::onWindowThread(const std::function<void()>& aUpdate) {
   if (QThread::currentThread() == re01->thread()) {
@@ -48,6 +22,16 @@ void tCallMainThrd::onWindowThread(const std::function<void()>& aUpdate) {
 
 void tCallMainThrd::Writeln(const std::string& aStr) {
   updateGUI_Memo(QString::fromStdString(aStr));
+}
+
+void tCallMainThrd::reportProgress(const tRunProgress& aProgress) {
+  const auto percent = static_cast<std::int32_t>(std::lround(100.0 * aProgress.shareDone));
+  const QString text = QStringLiteral("Run: ") + QString::fromStdString(aProgress.text());
+  onWindowThread([this, percent, &text] {
+    fCounter = percent;
+    DoProgress();
+    fStatus->setText(text);
+  });
 }
 
 void tCallMainThrd::updateGUI_Memo(const QString& aText) {
@@ -65,29 +49,6 @@ void tCallMainThrd::DoProgress() {
 
 void tCallMainThrd::EnableProgess() {
   onWindowThread([this] { progress->setVisible(true); });
-}
-
-void tCallMainThrd::finishBeforeClosing() {
-  if (!isRunning()) return;
-  requestStop();
-  while (!wait(QDeadlineTimer(20))) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
-}
-
-std::uint64_t tCallMainThrd::ThreadID() const {
-  std::lock_guard lock(fMutex);
-  return fThreadId;
-}
-
-std::exception_ptr tCallMainThrd::FatalException() const {
-  std::lock_guard lock(fMutex);
-  return fFatalException;
-}
-
-tRunErrorContext tCallMainThrd::errorContext() const {
-  return {ThreadID(), tTypeName::of<tCallMainThrd>(), tTypeName::of<QThread>(),
-          tTypeName::of(typeid(*QThread::currentThread()))};
 }
 
 }  // namespace drovelin

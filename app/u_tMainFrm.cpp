@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
@@ -32,15 +34,16 @@
 #include "platform/Numbers.h"
 #include "run/tNewProject.h"
 #include "run/tOutputFolder.h"
+#include "run/tOutputFolderPolicy.h"
 #include "run/tRunErrorBlock.h"
-#include "run/tSimulationRun.h"
+#include "run/tRunInputs.h"
+#include "run/tRunSession.h"
 #include "transport/tGridGeometry.h"
 
 namespace drovelin {
 
 namespace {
 
-constexpr int kSpinLimit = 1000000000;
 constexpr int kParticleMinimum = 1000000;
 constexpr int kDetectorDecimals = 5;
 constexpr int kLogWidth = 441;
@@ -55,7 +58,6 @@ const QList<tFileFilter> kOpenProjectFilters = {
 const QList<tFileFilter> kSaveProjectFilters = {
     {QStringLiteral("Trajectory Input File"), {QStringLiteral("*.tra")}}};
 
-constexpr auto kProgressRefresh = std::chrono::milliseconds(250);
 constexpr int kCorrectionShownMs = 10000;
 
 const QString kMetres = QStringLiteral(" m");
@@ -101,13 +103,17 @@ TmainFrm::TmainFrm(tWindowDialogs& aDialogs, TgraphFrm& aGraphFrm, QWidget* aPar
   statusBar()->addWidget(fRunStatus, 1);
   statusBar()->addPermanentWidget(smoothPg_esti);
   fProgressTimer = new QTimer(this);
-  connect(fProgressTimer, &QTimer::timeout, this, &TmainFrm::showRunProgress);
+  connect(fProgressTimer, &QTimer::timeout, this, &TmainFrm::followRun);
   resize(kClientWidth, kClientHeight);
   FormCreate();
 }
 
+// A run that still goes is stopped; while it stops, the window thread goes on delivering the
+// messages it writes.
 TmainFrm::~TmainFrm() {
-  fMainThrd->finishBeforeClosing();
+  if (!fSession) return;
+  fSession->stopAndWait(
+      [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 void TmainFrm::createActions() {
@@ -170,20 +176,22 @@ QWidget* TmainFrm::createParticleBox() {
   box->setObjectName(QStringLiteral("GroupBox2"));
   auto* grid = new QGridLayout(box);
   const auto addRow = [&](int aRow, const char* aName, const QString& aCaption, int aMinimum,
-                          int aValue, const QString& aUnit) {
+                          int aMaximum, int aValue, const QString& aUnit) {
     auto* edit = rangeSpinEdit<tIntegerSpinEdit>(QString::fromLatin1(aName), aCaption, box);
     edit->setGroupSeparatorShown(true);
-    edit->setShownRange(aMinimum, kSpinLimit, aUnit);
+    edit->setShownRange(aMinimum, aMaximum, aUnit);
     edit->setValue(aValue);
     grid->addWidget(new QLabel(aCaption + QLatin1Char(':'), box), aRow, 0);
     grid->addWidget(edit, aRow, 1);
     return edit;
   };
-  sp_output = addRow(0, "sp_output", QStringLiteral("Output Interval [s]"), 0, 600, kSeconds);
-  sp_duration =
-      addRow(1, "sp_duration", QStringLiteral("Simulation Duration [s]"), 0, 1200, kSeconds);
-  sp_partCnt = addRow(2, "sp_partCnt", QStringLiteral("Number of Particles to be Traced"),
-                      kParticleMinimum, kParticleMinimum, QString());
+  sp_output = addRow(0, "sp_output", QStringLiteral("Output Interval [s]"), 0,
+                     tRunSettings::kMaxSeconds, 600, kSeconds);
+  sp_duration = addRow(1, "sp_duration", QStringLiteral("Simulation Duration [s]"), 0,
+                       tRunSettings::kMaxSeconds, 1200, kSeconds);
+  sp_partCnt =
+      addRow(2, "sp_partCnt", QStringLiteral("Number of Particles to be Traced"), kParticleMinimum,
+             static_cast<int>(tRunSettings::kMaxParticles), kParticleMinimum, QString());
   cb_estimator = new QComboBox(box);
   cb_estimator->setObjectName(QStringLiteral("cb_estimator"));
   for (const tEstimator estimator : kEstimators) {
@@ -245,8 +253,7 @@ QWidget* TmainFrm::createCentre() {
 void TmainFrm::FormCreate() {
   auto* log = findChild<tLogPanel*>(QStringLiteral("tasks"));
   auto* progress = findChild<QProgressBar*>(QStringLiteral("smoothPg_esti"));
-  fMainThrd = new tCallMainThrd(*log, *progress, this);
-  connect(fMainThrd, &QThread::finished, this, &TmainFrm::ThreadTerminated);
+  fMainThrd = std::make_unique<tCallMainThrd>(*log, *progress, *fRunStatus);
 }
 
 void TmainFrm::setDetectorLimits(const TZDXFile* aHeader) {
@@ -262,44 +269,44 @@ void TmainFrm::setDetectorLimits(const TZDXFile* aHeader) {
 bool TmainFrm::readModelHeader(const QString& aFileName, TZDXFile& aHeader) {
   // Without this the window would carry on with a model of no cells and squeeze every
   // detector range to 0..0 without a word.
-  QString problem = QStringLiteral("it cannot be read as a model data header");
-  if (aHeader.ReadFile(aFileName.toStdString()) == 0) {
+  QString problem;
+  if (const tHeaderReadResult result = aHeader.read(aFileName.toStdString()); !result) {
+    problem = QString::fromStdString(result.description());
+  } else {
     try {
       tGridGeometry{aHeader};
       return true;
     } catch (const std::invalid_argument& error) {
-      problem = QString::fromStdString(error.what());
+      problem = QStringLiteral("The model data file \"%1\" cannot be used: %2")
+                    .arg(aFileName, QString::fromStdString(error.what()));
     }
   }
-  fDialogs.error(this, QStringLiteral("The model data file \"%1\" cannot be used: %2; the project "
-                                      "is left as it was.")
-                           .arg(aFileName, problem));
+  fDialogs.error(this, problem + QStringLiteral("; the project is left as it was."));
   return false;
 }
 
-void TmainFrm::showProject(const tTRAFile& aProject) {
-  const tRunSettings settings = tRunSettings::fromProject(aProject);
-  sp_xMin->setValue(settings.detector.xMin);
-  sp_xMax->setValue(settings.detector.xMax);
-  sp_yMin->setValue(settings.detector.yMin);
-  sp_yMax->setValue(settings.detector.yMax);
-  sp_zMin->setValue(settings.detector.zMin);
-  sp_zMax->setValue(settings.detector.zMax);
+void TmainFrm::showSettings(const tRunSettings& aSettings) {
+  sp_xMin->setValue(aSettings.detector.xMin);
+  sp_xMax->setValue(aSettings.detector.xMax);
+  sp_yMin->setValue(aSettings.detector.yMin);
+  sp_yMax->setValue(aSettings.detector.yMax);
+  sp_zMin->setValue(aSettings.detector.zMin);
+  sp_zMax->setValue(aSettings.detector.zMax);
   // A project holds a 64-bit count; the window's edit takes its low 32 bits.
   sp_partCnt->setValue(static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(static_cast<std::uint64_t>(settings.particleCount))));
-  sp_output->setValue(settings.outputInterval);
-  sp_duration->setValue(settings.duration);
-  cb_estimator->setCurrentIndex(cb_estimator->findData(static_cast<int>(settings.estimator)));
-  fAgeLimit = settings.ageLimit;
-  fSubStepFraction = settings.subStepFraction;
-  Label1->setText(QString::fromStdString(settings.modelFile));
+      static_cast<std::uint32_t>(static_cast<std::uint64_t>(aSettings.particleCount))));
+  sp_output->setValue(aSettings.outputInterval);
+  sp_duration->setValue(aSettings.duration);
+  cb_estimator->setCurrentIndex(cb_estimator->findData(static_cast<int>(aSettings.estimator)));
+  fAgeLimit = aSettings.ageLimit;
+  fSubStepFraction = aSettings.subStepFraction;
+  Label1->setText(QString::fromStdString(aSettings.modelFile));
   Label2->setText(QStringLiteral("Output Folder: ") + pathText(outputFolder()));
   bt_start->setEnabled(true);
 }
 
 std::filesystem::path TmainFrm::outputFolder() const {
-  if (fRun) return fRunFolder;
+  if (fSession) return fRunFolder;
   return tOutputFolder::of(runSettings());
 }
 
@@ -310,7 +317,7 @@ void TmainFrm::a_CreateNewExecute() {
   TZDXFile header;
   if (!readModelHeader(*fileName, header)) return;
   setDetectorLimits(&header);
-  showProject(tNewProject::create(fileName->toStdString(), header));
+  showSettings(tNewProject::settings(fileName->toStdString(), header));
 }
 
 void TmainFrm::a_openTRAFileExecute() {
@@ -321,27 +328,13 @@ void TmainFrm::a_openTRAFileExecute() {
   TZDXFile header;
   if (!readModelHeader(QString::fromStdString(fTraFile.ZDXFile()), header)) return;
   setDetectorLimits(&header);
-  showProject(fTraFile);
+  showSettings(tRunSettings::fromProject(fTraFile));
 }
 
 void TmainFrm::a_saveProjectExecute() {
   const auto chosen = fDialogs.saveFile(this, a_saveProject->text(), kSaveProjectFilters);
   if (!chosen) return;
-  const tRunSettings settings = runSettings();
-  tTRAFile project;
-  const tDetector& box = settings.detector;
-  project.setDetectorValues(box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax);
-  project.setPartCount(settings.particleCount);
-  project.setOutputInterval(settings.outputInterval);
-  project.setDuration(settings.duration);
-  project.setEstimator(std::string(nameOf(settings.estimator)));
-  if (settings.ageLimit != tRunSettings::kDefaultAgeLimit) {
-    project.setAgeLimit(static_cast<std::int32_t>(settings.ageLimit));
-  }
-  if (settings.subStepFraction != tRunSettings::kDefaultSubStepFraction) {
-    project.setSubStepFraction(settings.subStepFraction);
-  }
-  project.setZDXFile(settings.modelFile);
+  const tTRAFile project = runSettings().toProject();
   showingErrors(fDialogs, this, [&] { project.SaveToFile(chosen->fileName.toStdString()); });
 }
 
@@ -354,7 +347,7 @@ void TmainFrm::a_showGraphExecute() {
   fGraphFrm.activateWindow();
   if (!Label1->text().isEmpty()) fGraphFrm.setOutputFolder(pathText(outputFolder()));
   const std::optional<std::filesystem::path> last =
-      fRun ? fRun->monitor().files.lastTextOutput() : std::nullopt;
+      fSession ? fSession->monitor().files.lastTextOutput() : std::nullopt;
   if (last && *last != fTextOutputShown) {
     fTextOutputShown = *last;
     fGraphFrm.openTextOutput(pathText(*last));
@@ -376,11 +369,13 @@ tRunSettings TmainFrm::runSettings() const {
 }
 
 void TmainFrm::bt_startClick() {
-  const tRunSettings settings = runSettings();
   if (!QFileInfo(Label1->text()).isFile()) return;
+  std::optional<tRunInputs> inputs;
   try {
     // Refused here, while the user can still change them, rather than as a failed run.
-    tSimulationRun::checkSettings(settings);
+    inputs.emplace(runSettings());
+    inputs->check();
+    inputs->claimOutputFolder(tOutputFolderPolicy(tOutputFolderPolicy::tMode::Replace));
   } catch (const std::exception& error) {
     fDialogs.error(this, QString::fromStdString(error.what()));
     return;
@@ -393,20 +388,22 @@ void TmainFrm::bt_startClick() {
   for (QAction* action : {a_CreateNew, a_openTRAFile}) action->setToolTip(oneRun);
   bt_start->setToolTip(oneRun);
 
-  fRunFolder = tOutputFolder::of(settings);
-  fRun = std::make_unique<tSimulationRun>(*fMainThrd);
+  fRunFolder = inputs->outputFolder();
+  fSession = std::make_unique<tRunSession>(*fMainThrd);
   Label2->setText(QStringLiteral("Output Folder: ") + pathText(fRunFolder));
   smoothPg_esti->setValue(0);
   smoothPg_esti->setVisible(true);
-  fProgressTimer->start(kProgressRefresh);
-  fMainThrd->startRun([this, settings](tMessageChannel&) { fRun->Execute(settings); });
+  fSession->start(std::move(*inputs));
+  fProgressTimer->start(tRunSession::kRefreshInterval);
   a_saveProject->setEnabled(true);
 }
 
-void TmainFrm::showRunProgress() {
-  const tRunProgress progress = fRun->monitor().progress.now();
-  smoothPg_esti->setValue(static_cast<int>(std::lround(100.0 * progress.shareDone)));
-  fRunStatus->setText(QStringLiteral("Run: ") + QString::fromStdString(progress.text()));
+void TmainFrm::followRun() {
+  if (fSession->waitFor(std::chrono::milliseconds(0))) {
+    ThreadTerminated();
+  } else {
+    fSession->refresh();
+  }
 }
 
 void TmainFrm::Writeln(const std::string& aStr) {
@@ -415,10 +412,11 @@ void TmainFrm::Writeln(const std::string& aStr) {
 
 void TmainFrm::ThreadTerminated() {
   fProgressTimer->stop();
-  showRunProgress();
-  if (const std::exception_ptr error = fMainThrd->FatalException()) {
-    for (const std::string& line :
-         runErrorBlock(fMainThrd->errorContext(), tEscapedError::describe(error))) {
+  fSession->refresh();
+  if (const std::exception_ptr error = fSession->fatalException()) {
+    const tRunErrorContext context =
+        fSession->errorContext(tTypeName::of(typeid(*QThread::currentThread())));
+    for (const std::string& line : runErrorBlock(context, tEscapedError::describe(error))) {
       Writeln(line);
     }
   }
@@ -428,6 +426,7 @@ void TmainFrm::ThreadTerminated() {
       "\"Open Project\" stay off now. For another run, save the project if you changed it "
       "(\"Save Project\"), close Drovelin and start it again. \"Show Outputs\" opens the "
       "results of this run.");
+  fRunHasEnded = true;
   if (fClosingAfterRun) close();
 }
 
@@ -435,7 +434,7 @@ void TmainFrm::ThreadTerminated() {
 // run's last messages, until the run has stopped after its current pass with the outputs of
 // every completed interval written, and closes itself.
 void TmainFrm::closeEvent(QCloseEvent* aEvent) {
-  if (fMainThrd->isRunning()) {
+  if (fSession && !fSession->waitFor(std::chrono::milliseconds(0))) {
     aEvent->ignore();
     if (fClosingAfterRun) return;
     if (!fDialogs.question(

@@ -25,7 +25,7 @@ class TZDXFile;
 class TgraphFrm;
 class tCallMainThrd;
 class tLogPanel;
-class tSimulationRun;
+class tRunSession;
 class tWindowDialogs;
 
 using tDecimalSpinEdit = tRangeSpinEdit<QDoubleSpinBox>;
@@ -33,9 +33,10 @@ using tIntegerSpinEdit = tRangeSpinEdit<QSpinBox>;
 
 // The main window: creates a project from a model data file or opens a saved one, lets the user
 // edit the detector box, the particle count, the output interval and the duration, saves the
-// project, starts the program's one run on the worker thread and shows the run's messages in
-// its log panel, its progress and time left under it, and its output folder. Closing the window
-// during a run asks whether to stop it, and the window stays until the run has stopped.
+// project, starts the program's one run session and follows it from a timer: the run's messages
+// come through the message channel into its log panel, its progress and time left show under
+// it, and its output folder above the log. Closing the window during a run asks whether to stop
+// it, and the window stays until the run has stopped.
 class TmainFrm final : public QMainWindow {
   Q_OBJECT
 
@@ -58,15 +59,17 @@ class TmainFrm final : public QMainWindow {
   void setDetectorLimits(const TZDXFile* aHeader);
   // The message channel: one line to the log panel, from any thread, returning once shown.
   void Writeln(const std::string& aStr);
-  // Runs on the window thread when the run's thread has ended.
+  // Runs on the window thread when the run has ended.
   void ThreadTerminated();
 
   // The settings as the window shows them now; a run reads them once, at its start.
   tRunSettings runSettings() const;
   const tTRAFile& traFile() const { return fTraFile; }
   tCallMainThrd& mainThrd() const { return *fMainThrd; }
-  // The run of this program start, once started.
-  const tSimulationRun* run() const { return fRun.get(); }
+  // The run session of this program start, once started.
+  tRunSession* session() const { return fSession.get(); }
+  // Whether the run has ended and the window has said so.
+  bool runHasEnded() const { return fRunHasEnded; }
 
  protected:
   void closeEvent(QCloseEvent* aEvent) override;
@@ -79,10 +82,11 @@ class TmainFrm final : public QMainWindow {
   void FormCreate();
   // Reads a model data header, or says which file could not be read and gives false.
   bool readModelHeader(const QString& aFileName, TZDXFile& aHeader);
-  void showProject(const tTRAFile& aProject);
+  void showSettings(const tRunSettings& aSettings);
   // Where the outputs of the project shown go, or went.
   std::filesystem::path outputFolder() const;
-  void showRunProgress();
+  // Called by the timer while a run goes: refreshes its progress, or learns of its end.
+  void followRun();
   // An edit that says in the status line when it set a number typed to the nearer end of its
   // range, naming itself by aCaption.
   template <typename Edit>
@@ -91,8 +95,9 @@ class TmainFrm final : public QMainWindow {
   tWindowDialogs& fDialogs;
   TgraphFrm& fGraphFrm;
   tTRAFile fTraFile;
-  tCallMainThrd* fMainThrd = nullptr;
-  std::unique_ptr<tSimulationRun> fRun;
+  std::unique_ptr<tCallMainThrd> fMainThrd;
+  std::unique_ptr<tRunSession> fSession;
+  bool fRunHasEnded = false;
   std::filesystem::path fRunFolder;
   std::filesystem::path fTextOutputShown;  // what "Show Outputs" last opened
   bool fClosingAfterRun = false;

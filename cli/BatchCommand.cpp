@@ -5,7 +5,8 @@
 #include <iostream>
 #include <memory>
 
-#include "cli/RunSession.h"
+#include "cli/RunOptions.h"
+#include "cli/StopSignals.h"
 
 namespace drovelin::cli {
 
@@ -39,10 +40,10 @@ int summariseBatch(const tBatchJobs& aJobs, const tBatchQueue& aQueue) {
 
 void BatchOptions::addTo(CLI::App& aCommand, const std::string& aThreadsHelp) {
   aCommand.add_option("JOBS", jobsFile, "jobs file, JOBS.csv (see the README)")->required();
-  aCommand.add_option("--seed", seed,
-                      "seed of the first run; the run on the jobs file's line n of runs takes "
-                      "SEED + n - 1 unless the file gives it one (default: from the clock)");
-  aCommand.add_option("--threads", threads, aThreadsHelp)->check(CLI::NonNegativeNumber);
+  addSeedOption(aCommand, seed,
+                "seed of the first run; the run on the jobs file's line n of runs takes SEED + n "
+                "- 1 unless the file gives it one (default: from the clock)");
+  addThreadsOption(aCommand, threads, aThreadsHelp);
 }
 
 void addBatchCommand(CLI::App& app) {

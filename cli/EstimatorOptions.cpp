@@ -15,19 +15,13 @@ void EstimatorOptions::addTo(CLI::App& aCommand) {
   wholeNumber(aCommand.add_option(
                   "--age-limit", ageLimit,
                   "reflecting estimator: the longest time a particle is traced, s (default 3600)"),
-              1, 1000000000);
+              1, tRunSettings::kMaxSeconds);
   decimalNumber(
       aCommand.add_option("--sub-step-fraction", subStepFraction,
                           "reflecting estimator: the sub-step as a fraction of the Lagrangian time "
                           "scale (default 0.01; a finer one costs more sub-steps and helps just "
                           "above calm air under a strong wind shear)"),
       tRunSettings::kFinestSubStepFraction, tRunSettings::kCoarsestSubStepFraction);
-}
-
-void EstimatorOptions::applyTo(tTRAFile& aProject) const {
-  if (estimator) aProject.setEstimator(std::string(nameOf(*estimatorNamed(*estimator))));
-  if (ageLimit) aProject.setAgeLimit(*ageLimit);
-  if (subStepFraction) aProject.setSubStepFraction(*subStepFraction);
 }
 
 void EstimatorOptions::applyTo(tRunSettings& aSettings) const {

@@ -5,7 +5,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "project/u_tTRAFile.h"
 #include "run/tRunSettings.h"
 
 namespace drovelin::cli {
@@ -18,9 +17,7 @@ struct EstimatorOptions {
   std::optional<double> subStepFraction;
 
   void addTo(CLI::App& aCommand);
-  // Writes what was given into a project (new).
-  void applyTo(tTRAFile& aProject) const;
-  // Lets what was given override a project's settings (run).
+  // Lets what was given override the settings of a new project or a run.
   void applyTo(tRunSettings& aSettings) const;
 };
 

@@ -33,9 +33,8 @@ HeaderKind headerKind(const std::string& file) {
                      ", not a .ZDX or .ZDI model data header");
 }
 
-// The reader's result code says only that it failed; the file itself says why.
-std::string failureText(const std::string& file, HeaderKind kind, std::int32_t result) {
-  if (kind == HeaderKind::ZDX) return whyNoModelHeader(file, result);
+// The import's result code says only that it failed; the file itself says why.
+std::string whyNoLegacyHeader(const std::string& file, std::int32_t result) {
   const std::string readPath = existingPathIgnoringCase(changeFileExt(file, ".ZDI"));
   if (const std::string problem = whyUnreadable(readPath); !problem.empty()) {
     return "cannot read " + readPath + ": " + problem;
@@ -46,8 +45,16 @@ std::string failureText(const std::string& file, HeaderKind kind, std::int32_t r
 void runInfo(const InfoOptions& options) {
   const HeaderKind kind = headerKind(options.file);
   TZDXFile header;
-  const std::int32_t result =
-      kind == HeaderKind::ZDX ? header.ReadFile(options.file) : header.ImportZDIFile(options.file);
+  std::int32_t result = 0;
+  std::string failure;
+  if (kind == HeaderKind::ZDX) {
+    const tHeaderReadResult read = header.read(options.file);
+    result = read.code();
+    if (!read) failure = whyNoModelHeader(read);
+  } else {
+    result = header.ImportZDIFile(options.file);
+    if (result != 0) failure = whyNoLegacyHeader(options.file, result);
+  }
   if (options.json) {
     std::cout
         << headerJson(header, result).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
@@ -55,7 +62,7 @@ void runInfo(const InfoOptions& options) {
   } else if (result == 0) {
     std::cout << headerSummary(header);
   }
-  if (result != 0) throw CommandError(failureText(options.file, kind, result));
+  if (!failure.empty()) throw CommandError(failure);
 }
 
 }  // namespace

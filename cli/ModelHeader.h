@@ -7,9 +7,10 @@
 
 namespace drovelin::cli {
 
-// Why the header reader gave `result` (not 0) for `path`: no such file, no permission, or what
-// the file is instead of a ZDX header.
-std::string whyNoModelHeader(const std::string& path, std::int32_t result);
+// Why the header reader refused a file: its own words, but for a file of another kind, which the
+// command line names by what it is (a project file, a text output of a run...) rather than by
+// its container.
+std::string whyNoModelHeader(const tHeaderReadResult& result);
 // Reads the ZDX model data header at `path`; throws CommandError saying why it cannot be read.
 TZDXFile readModelHeader(const std::string& path);
 // The grid geometry of the header read from `path`; throws CommandError naming the file when

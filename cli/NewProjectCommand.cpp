@@ -17,6 +17,7 @@
 #include "output/NonFiniteValues.h"
 #include "platform/IoError.h"
 #include "platform/Numbers.h"
+#include "project/u_tTRAFile.h"
 #include "run/tNewProject.h"
 #include "run/tRunSettings.h"
 #include "run/tSimulationRun.h"
@@ -25,11 +26,6 @@
 namespace drovelin::cli {
 
 namespace {
-
-// The ranges of the main window's fields; the particle count may go below the window's
-// minimum of 1,000,000 here.
-constexpr std::int64_t kMaxParticles = 1000000000;
-constexpr std::int32_t kMaxSeconds = 1000000000;
 
 struct NewProjectOptions {
   std::string modelFile;
@@ -74,12 +70,12 @@ void requireFiniteObjectCodes(const TZDXFile& aHeader) {
 // the run's particle step must be able to trace, then the settings. A values file that cannot
 // be read yet (a header just converted from a legacy one may still lack it) leaves the box
 // unchecked against the model's obstacles and emitters, which the note says.
-void checkSettings(const tTRAFile& aProject, const TZDXFile& aHeader,
+void checkSettings(const tRunSettings& aSettings, const TZDXFile& aHeader,
                    const std::string& aProjectName) {
   try {
     tParticleStep::checkGridTraceable(tGridGeometry(aHeader));
     requireFiniteObjectCodes(aHeader);
-    tSimulationRun::checkSettings(tRunSettings::fromProject(aProject), aHeader);
+    tSimulationRun::checkSettings(aSettings, aHeader);
   } catch (const std::invalid_argument& error) {
     throw UsageError("cannot write the project " + aProjectName + ": " + error.what());
   } catch (const platform::IoError& error) {
@@ -95,27 +91,30 @@ void runNewProject(const NewProjectOptions& options) {
                     tFileKind::Project, {options.modelFile});
   const TZDXFile header = readModelHeader(options.modelFile);
   modelGeometry(options.modelFile, header);  // names the file when its widths make no grid
-  tTRAFile project = tNewProject::create(absoluteModelPath(options.modelFile), header);
+  tRunSettings settings = tNewProject::settings(absoluteModelPath(options.modelFile), header);
   if (!options.box.empty()) {
     const std::vector<double>& box = options.box;
-    project.setDetectorValues(box[0], box[1], box[2], box[3], box[4], box[5]);
+    settings.detector = {box[0], box[1], box[2], box[3], box[4], box[5]};
   }
-  project.setPartCount(options.particles);
-  project.setOutputInterval(options.interval);
-  project.setDuration(options.duration);
-  options.estimator.applyTo(project);
-  checkSettings(project, header, options.projectName);
+  settings.particleCount = options.particles;
+  settings.outputInterval = options.interval;
+  settings.duration = options.duration;
+  options.estimator.applyTo(settings);
+  const tTRAFile project = settings.toProject();
+  // Checked as a run will read it back: with the box rounded as the project stores it.
+  const tRunSettings stored = tRunSettings::fromProject(project);
+  checkSettings(stored, header, options.projectName);
   project.SaveToFile(options.projectName);
 
-  const tSensor& box = project.Detector();
+  const tDetector& box = stored.detector;
   std::cout << fmt::format(
       "wrote {}: box x {} to {}, y {} to {}, z {} to {} m; {} particles, output interval {} s, "
       "duration {} s{}\n",
-      tTRAFile::projectFileName(options.projectName), platform::formatGeneral(box.fxMin),
-      platform::formatGeneral(box.fxMax), platform::formatGeneral(box.fyMin),
-      platform::formatGeneral(box.fyMax), platform::formatGeneral(box.fzMin),
-      platform::formatGeneral(box.fzMax), project.PartCount(), project.OutputInterval(),
-      project.Duration(), estimatorSummary(tRunSettings::fromProject(project)));
+      tTRAFile::projectFileName(options.projectName), platform::formatGeneral(box.xMin),
+      platform::formatGeneral(box.xMax), platform::formatGeneral(box.yMin),
+      platform::formatGeneral(box.yMax), platform::formatGeneral(box.zMin),
+      platform::formatGeneral(box.zMax), stored.particleCount, stored.outputInterval,
+      stored.duration, estimatorSummary(stored));
 }
 
 }  // namespace
@@ -135,13 +134,13 @@ void addNewProjectCommand(CLI::App& app) {
       ->expected(6);
   wholeNumber(
       command->add_option("--particles", options->particles, "number of particles to trace"), 1,
-      kMaxParticles)
+      tRunSettings::kMaxParticles)
       ->capture_default_str();
   wholeNumber(command->add_option("--interval", options->interval, "output interval, s"), 0,
-              kMaxSeconds)
+              tRunSettings::kMaxSeconds)
       ->capture_default_str();
   wholeNumber(command->add_option("--duration", options->duration, "simulated duration, s"), 0,
-              kMaxSeconds)
+              tRunSettings::kMaxSeconds)
       ->capture_default_str();
   options->estimator.addTo(*command);
   command->callback([options] { runNewProject(*options); });

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "cli/RunOptions.h"
-#include "cli/RunSession.h"
+#include "cli/TerminalRun.h"
 #include "run/tTerminalChannel.h"
 
 namespace drovelin::cli {
@@ -15,15 +15,11 @@ namespace drovelin::cli {
 namespace {
 
 void runProject(const RunOptions& options) {
-  const tRunSettings settings = options.settings();
+  tRunInputs inputs(options.settings());
+  inputs.claimOutputFolder(options.folderPolicy());
   tTerminalChannel channel(std::cout, std::cerr, isatty(STDERR_FILENO) == 1, terminalColumns());
-  RunSession session(settings, channel);
-  const std::exception_ptr error = session.run({SIGINT});
-  RunOutcome outcome{.error = std::nullopt, .totals = session.totals()};
-  if (error) {
-    outcome.error = tEscapedError::describe(error);
-    session.reportFailure(*outcome.error, "drovelin-cli", std::cerr);
-  }
+  const RunOutcome outcome = runAtTerminal(std::move(inputs), channel, {SIGINT});
+  outcome.reportFailure("drovelin-cli", std::cerr);
   std::cerr << statisticsLine(outcome.totals) << std::endl;
   if (const int exitCode = outcome.exitCode(); exitCode != 0) throw CLI::RuntimeError(exitCode);
 }

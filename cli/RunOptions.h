@@ -7,9 +7,16 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/EstimatorOptions.h"
+#include "run/tOutputFolderPolicy.h"
 #include "run/tRunSettings.h"
 
 namespace drovelin::cli {
+
+// --seed and --threads, one check of their ranges and number forms for every command that runs
+// projects: "run" and "batch" of both programs.
+void addSeedOption(CLI::App& aCommand, std::optional<std::uint64_t>& aSeed,
+                   const std::string& aHelp);
+void addThreadsOption(CLI::App& aCommand, int& aThreads, const std::string& aHelp);
 
 // The options of a run of a project: the project and what a run may fix or override (seed,
 // threads, particles per pass, estimator, output folder). Shared by the commands that run
@@ -26,10 +33,12 @@ struct RunOptions {
   // Adds PROJECT and the options, with aThreadsHelp describing --threads.
   void addTo(CLI::App& aCommand, const std::string& aThreadsHelp);
   // The project's settings with the options applied; throws CommandError for a file that is no
-  // project or an output folder that holds files of an earlier run this run would replace
-  // (unless overwrite), std::invalid_argument naming the project file when it cannot be run
+  // project, std::invalid_argument naming the project file when it cannot be run
   // (tRunSettings::fromProjectFile).
   tRunSettings settings() const;
+  // What the run does with an earlier run's files in its output folder: refuses, or replaces
+  // them with --overwrite.
+  tOutputFolderPolicy folderPolicy() const;
 };
 
 }  // namespace drovelin::cli

@@ -2,13 +2,15 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "container/UDataXStorage.h"
-#include "platform/AsciiCase.h"
 #include "modeldata/FileNames.h"
 #include "modeldata/HeaderLists.h"
 #include "modeldata/HeaderTime.h"
+#include "platform/AsciiCase.h"
+#include "platform/FileProblems.h"
 #include "platform/IoError.h"
 
 namespace drovelin {
@@ -19,12 +21,26 @@ constexpr const char* kZDXContentInfo = "ZDX Klimorax Simulation Data Definition
 constexpr std::int32_t kZDXVersion = 101;
 constexpr const char* kZDXRemark = "This file links to the ZDT file of the same name";
 
-bool isZDXHeader(TDataXStorage& storage, const std::string& afilename) {
-  try {
-    return platform::startsWithIgnoreCase(storage.GetDataXFileMetadata(afilename).ContentInfo, "ZDX");
-  } catch (const platform::IoError&) {
-    return false;  // an unreadable file is no header, like a missing one
+// Why the file is no ZDX header, or nothing when it is one. A file that cannot be read, or read
+// as a container, gives no file type.
+std::optional<tHeaderReadResult> whyNoZDXHeader(TDataXStorage& storage,
+                                                const std::string& afilename) {
+  using tStatus = tHeaderReadResult::tStatus;
+  std::error_code error;
+  if (!std::filesystem::exists(afilename, error)) {
+    return tHeaderReadResult(tStatus::NoFile, afilename);
   }
+  if (const std::string problem = platform::whyUnreadable(afilename); !problem.empty()) {
+    return tHeaderReadResult(tStatus::Unreadable, afilename, problem);
+  }
+  std::string contentInfo;
+  try {
+    contentInfo = storage.GetDataXFileMetadata(afilename).ContentInfo;
+  } catch (const platform::IoError&) {
+    // Unreadable as a container: no header, as a missing one is none.
+  }
+  if (platform::startsWithIgnoreCase(contentInfo, "ZDX")) return std::nullopt;
+  return tHeaderReadResult(tStatus::NotAHeader, afilename, contentInfo);
 }
 
 bool contentCanBuildTimeSeries(tSimFileContent content) {
@@ -159,21 +175,30 @@ void writeReferences(TDataXStorage& storage, const TZDXFile& h) {
 
 }  // namespace
 
-std::int32_t TZDXFile::ReadFile(const std::string& afilename) {
+tHeaderReadResult TZDXFile::read(const std::string& afilename) {
+  using tStatus = tHeaderReadResult::tStatus;
   TDataXStorage storage;
-  if (!isZDXHeader(storage, afilename)) return -1;
+  if (std::optional<tHeaderReadResult> refusal = whyNoZDXHeader(storage, afilename)) {
+    return *refusal;
+  }
   DataFilename = changeFileExt(afilename, ".ZDT");
   InfoFilename = afilename;
   try {
-    if (!std::filesystem::exists(afilename) || storage.InitXFileReader(afilename) != 1) return -2;
+    if (!std::filesystem::exists(afilename) || storage.InitXFileReader(afilename) != 1) {
+      return {tStatus::Vanished, afilename};
+    }
   } catch (const platform::IoError&) {
-    return -2;  // gone or unreadable since the metadata read
+    return {tStatus::Vanished, afilename};  // gone or unreadable since the metadata read
   }
   readDataDescription(storage, *this);
   readVariables(storage, *this);
   readModelDescription(storage, *this);
   readReferences(storage, *this);
-  return 0;
+  return {tStatus::Read, afilename};
+}
+
+std::int32_t TZDXFile::ReadFile(const std::string& afilename) {
+  return read(afilename).code();
 }
 
 void TZDXFile::WriteFile(const std::string& afilename) const {

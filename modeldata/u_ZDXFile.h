@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "modeldata/tHeaderReadResult.h"
+
 namespace drovelin {
 
 enum tSimFileState : std::uint8_t {
@@ -84,7 +86,12 @@ class TZDXFile {
   float Sunposition = 0.0f;
   float WindInflow = 0.0f;
 
-  // 0 read; -1 not a ZDX header (fields untouched); -2 the file vanished while reading.
+  // Fills the header from a ZDX file. When it cannot, the result says why, naming the file; the
+  // fields are untouched unless the file vanished while it was read, when only DataFilename and
+  // InfoFilename are set.
+  tHeaderReadResult read(const std::string& afilename);
+  // read() as a code: 0 read; -1 not a ZDX header (fields untouched); -2 the file vanished while
+  // reading.
   std::int32_t ReadFile(const std::string& afilename);
   // Throws platform::IoError when the file cannot be written.
   void WriteFile(const std::string& afilename) const;

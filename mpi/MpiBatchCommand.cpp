@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "cli/BatchCommand.h"
-#include "cli/RunSession.h"
+#include "cli/StopSignals.h"
 #include "mpi/RankSignals.h"
 #include "mpi/RankThreads.h"
 #include "run/tBatchRun.h"

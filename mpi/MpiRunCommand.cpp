@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "cli/RunOptions.h"
-#include "cli/RunSession.h"
+#include "cli/TerminalRun.h"
 #include "mpi/RankOutput.h"
 #include "mpi/RankSignals.h"
 #include "mpi/RankThreads.h"
@@ -36,6 +36,21 @@ tRunSettings agreedSettings(const cli::RunOptions& aOptions, tRankAgreement& aRa
   MPI_Bcast(&seed, 1, MPI_UINT64_T, 0, aRanks.communicator());
   settings.seed = seed;
   return settings;
+}
+
+// Every rank reads the model data header; rank 0 writes the files and so claims the output
+// folder.
+tRunInputs agreedInputs(const tRunSettings& aSettings, const cli::RunOptions& aOptions,
+                        tRankAgreement& aRanks) {
+  std::optional<tRunInputs> inputs;
+  try {
+    inputs.emplace(aSettings);
+    if (aRanks.rank() == 0) inputs->claimOutputFolder(aOptions.folderPolicy());
+  } catch (...) {
+    throw aRanks.failureOf(std::current_exception());
+  }
+  aRanks.sum();
+  return std::move(*inputs);
 }
 
 // How the run ended on every rank: with the error of the lowest failing rank, if any.
@@ -75,19 +90,18 @@ tJobTotals jobTotals(const tRunTotals& aOwn, const tMpiPassTracer& aTracer,
 }
 
 void runOverRanks(const cli::RunOptions& aOptions, tRankAgreement& aRanks) {
-  const tRunSettings settings = agreedSettings(aOptions, aRanks);
+  tRunInputs inputs = agreedInputs(agreedSettings(aOptions, aRanks), aOptions, aRanks);
   const bool root = aRanks.rank() == 0;
   tTerminalChannel channel(root ? std::cout : discardedOutput(),
                            root ? std::cerr : discardedOutput(), root && isatty(STDERR_FILENO) == 1,
                            cli::terminalColumns());
   tMpiPassTracer tracer(aRanks);
-  cli::RunSession session(settings, channel, &tracer);
-  const std::exception_ptr error = session.run(kRankStopSignals);
-
-  cli::RunOutcome outcome{.error = agreedEnd(error, aRanks), .totals = session.totals()};
+  cli::RunOutcome outcome =
+      cli::runAtTerminal(std::move(inputs), channel, kRankStopSignals, &tracer);
+  outcome.error = agreedEnd(outcome.escaped, aRanks);
   const tJobTotals job = jobTotals(outcome.totals, tracer, aRanks);
   if (root) {
-    if (outcome.error) session.reportFailure(*outcome.error, "drovelin-mpi", std::cerr);
+    outcome.reportFailure("drovelin-mpi", std::cerr);
     std::cerr << cli::statisticsLine(job.totals) << '\n'
               << fmt::format(
                      "mpi statistics: {} ranks, {:.0f} bytes sent per rank per interval, "

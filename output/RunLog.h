@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/DateTime.h"
-#include "transport/tDetector.h"
+#include "project/tDetector.h"
 #include "transport/tEstimator.h"
 
 namespace drovelin {

@@ -8,7 +8,7 @@
 #include "output/tFootprintEvidence.h"
 #include "output/tFootprintStatistics.h"
 #include "output/tHorizontalGrid.h"
-#include "transport/tDetector.h"
+#include "project/tDetector.h"
 
 namespace drovelin {
 

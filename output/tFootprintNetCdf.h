@@ -12,8 +12,8 @@
 #include "output/tGeoreference.h"
 #include "output/u_tTraOutFile.h"
 #include "platform/Version.h"
+#include "project/tDetector.h"
 #include "transport/t3DArray.h"
-#include "transport/tDetector.h"
 #include "transport/tEstimator.h"
 
 namespace drovelin {

@@ -7,7 +7,7 @@
 
 #include "output/tFootprintFigures.h"
 #include "platform/DateTime.h"
-#include "transport/tDetector.h"
+#include "project/tDetector.h"
 #include "transport/tEstimator.h"
 #include "transport/tFootprintSums.h"
 #include "transport/tResolvedFields.h"

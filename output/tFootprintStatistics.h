@@ -9,7 +9,7 @@
 #include "output/tHorizontalGrid.h"
 #include "output/tSourceAreas.h"
 #include "output/u_tTraOutFile.h"
-#include "transport/tDetector.h"
+#include "project/tDetector.h"
 #include "transport/tPosition.h"
 
 namespace drovelin {

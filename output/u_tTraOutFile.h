@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/DateTime.h"
-#include "transport/tDetector.h"
+#include "project/tDetector.h"
 
 namespace drovelin {
 

@@ -44,12 +44,12 @@ bool tTRAFile::LoadFromFile(const std::string& aFilename) {
   fVersion = reader.GetTagValueAsInt(0, "version", kVersionWritten);
 
   reader.Collectelements("DetectorInfo");
-  fSensor.fxMin = reader.GetTagValueAsFloat(0, "xMin", kDetectorDefault);
-  fSensor.fxMax = reader.GetTagValueAsFloat(0, "xMax", kDetectorDefault);
-  fSensor.fyMin = reader.GetTagValueAsFloat(0, "yMin", kDetectorDefault);
-  fSensor.fyMax = reader.GetTagValueAsFloat(0, "yMax", kDetectorDefault);
-  fSensor.fzMin = reader.GetTagValueAsFloat(0, "zMin", kDetectorDefault);
-  fSensor.fzMax = reader.GetTagValueAsFloat(0, "zMax", kDetectorDefault);
+  fSensor.xMin = reader.GetTagValueAsFloat(0, "xMin", kDetectorDefault);
+  fSensor.xMax = reader.GetTagValueAsFloat(0, "xMax", kDetectorDefault);
+  fSensor.yMin = reader.GetTagValueAsFloat(0, "yMin", kDetectorDefault);
+  fSensor.yMax = reader.GetTagValueAsFloat(0, "yMax", kDetectorDefault);
+  fSensor.zMin = reader.GetTagValueAsFloat(0, "zMin", kDetectorDefault);
+  fSensor.zMax = reader.GetTagValueAsFloat(0, "zMax", kDetectorDefault);
 
   reader.Collectelements("TrajectoryInfo");
   // Read in 64 bits: a count beyond what the file holds is refused by partCountProblem, not
@@ -105,12 +105,12 @@ void tTRAFile::SaveToFile(const std::string& aFilename) const {
   writer.InitXFileWriter(fileName);
 
   writer.InitNewElement("DetectorInfo");
-  writer.AddTagAsFloat("xMin", static_cast<float>(fSensor.fxMin));
-  writer.AddTagAsFloat("xMax", static_cast<float>(fSensor.fxMax));
-  writer.AddTagAsFloat("yMin", static_cast<float>(fSensor.fyMin));
-  writer.AddTagAsFloat("yMax", static_cast<float>(fSensor.fyMax));
-  writer.AddTagAsFloat("zMin", static_cast<float>(fSensor.fzMin));
-  writer.AddTagAsFloat("zMax", static_cast<float>(fSensor.fzMax));
+  writer.AddTagAsFloat("xMin", static_cast<float>(fSensor.xMin));
+  writer.AddTagAsFloat("xMax", static_cast<float>(fSensor.xMax));
+  writer.AddTagAsFloat("yMin", static_cast<float>(fSensor.yMin));
+  writer.AddTagAsFloat("yMax", static_cast<float>(fSensor.yMax));
+  writer.AddTagAsFloat("zMin", static_cast<float>(fSensor.zMin));
+  writer.AddTagAsFloat("zMax", static_cast<float>(fSensor.zMax));
   writer.FinalizeElement();
 
   writer.InitNewElement("TrajectoryInfo");

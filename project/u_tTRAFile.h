@@ -4,17 +4,9 @@
 #include <optional>
 #include <string>
 
-namespace drovelin {
+#include "project/tDetector.h"
 
-// The detector box of a project in metres, model coordinates.
-struct tSensor {
-  double fxMin = 0.0;
-  double fxMax = 0.0;
-  double fyMin = 0.0;
-  double fyMax = 0.0;
-  double fzMin = 0.0;
-  double fzMax = 0.0;
-};
+namespace drovelin {
 
 // A project: the inputs of one run, kept in a ".tra" file of the ZML container format.
 class tTRAFile {
@@ -44,8 +36,8 @@ class tTRAFile {
   void setEncryptionLevel(std::int32_t value) { fEncryptionLevel = value; }
   const std::string& ZDXFile() const { return fZDXFile; }
   void setZDXFile(const std::string& value) { fZDXFile = value; }
-  const tSensor& Detector() const { return fSensor; }
-  void setDetector(const tSensor& value) { fSensor = value; }
+  const tDetector& Detector() const { return fSensor; }
+  void setDetector(const tDetector& value) { fSensor = value; }
   std::int64_t PartCount() const { return fPartCnt; }
   void setPartCount(std::int64_t value) { fPartCnt = value; }
   std::int32_t OutputInterval() const { return fOutputInterVal; }
@@ -76,7 +68,7 @@ class tTRAFile {
   std::string fFiletype;  // as read, not checked: any container file loads
   std::int32_t fVersion = 0;
   std::int32_t fEncryptionLevel = 0;  // never read from or written to the file
-  tSensor fSensor;
+  tDetector fSensor;
   std::int64_t fPartCnt = 0;
   std::int32_t fOutputInterVal = 0;
   std::int32_t fDuration = 0;

@@ -12,6 +12,7 @@
 #include "platform/Numbers.h"
 #include "platform/TextFile.h"
 #include "platform/WrittenNumbers.h"
+#include "project/u_tTRAFile.h"
 
 namespace drovelin {
 
@@ -140,7 +141,8 @@ tRunSettings modelSettings(const tJobLine& aLine) {
   settings.particleCount = aLine.required<std::int64_t>("particles");
   settings.outputInterval = aLine.required<std::int32_t>("interval");
   settings.duration = aLine.required<std::int32_t>("duration");
-  return settings;
+  // As "new" would keep them in a project and a run read them back.
+  return tRunSettings::fromProject(settings.toProject());
 }
 
 tBatchJob jobOf(const tJobLine& aLine, int aNumber, int aLineNumber, const fs::path& aJobsFile,

@@ -55,11 +55,6 @@ class tFormatSettingsKeeper {
   platform::FormatSettings fSettings;
 };
 
-bool holdsFiles(const std::string& aFolder) {
-  std::error_code error;
-  return fs::is_directory(aFolder, error) && !fs::is_empty(aFolder, error);
-}
-
 }  // namespace
 
 std::string_view tBatchResult::nameOf(tStatus aStatus) {
@@ -86,17 +81,14 @@ tBatchResult runBatchJob(const tBatchJob& aJob, int aThreads,
   }
   tRunSettings settings = *aJob.settings;
   settings.threads = aThreads;
-  if (holdsFiles(*settings.outputFolder)) {
-    result.message = "the output folder " + *settings.outputFolder +
-                     " already holds files; the run would add to them";
-    return result;
-  }
   const tFormatSettingsKeeper formatSettings;
   tBatchRunChannel channel(aStopRequested);
   tSimulationRun run(channel);
   const auto start = std::chrono::steady_clock::now();
   try {
-    run.Execute(settings);
+    tRunInputs inputs(settings);
+    inputs.claimOutputFolder(tOutputFolderPolicy(tOutputFolderPolicy::tMode::RequireEmpty));
+    run.Execute(inputs);
     result.status =
         run.totals().stoppedByUser ? tBatchResult::tStatus::Stopped : tBatchResult::tStatus::Done;
   } catch (...) {

@@ -16,7 +16,7 @@ double middleCellTop(double aExtent) {
 
 }  // namespace
 
-tSensor tNewProject::middleBox(const tPosMeter& aExtent) {
+tDetector tNewProject::middleBox(const tPosMeter& aExtent) {
   const double x = middleCellTop(aExtent.x);
   const double y = middleCellTop(aExtent.y);
   const double z = middleCellTop(aExtent.z);
@@ -25,15 +25,14 @@ tSensor tNewProject::middleBox(const tPosMeter& aExtent) {
   return {std::max(x - 1.0, 0.0), x, std::max(y - 1.0, 0.0), y, std::max(z - 1.0, 0.0), z};
 }
 
-tTRAFile tNewProject::create(const std::string& aModelFile, const TZDXFile& aHeader) {
-  tTRAFile project;
-  const tSensor box = middleBox(tGridGeometry(aHeader).extent());
-  project.setDetectorValues(box.fxMin, box.fxMax, box.fyMin, box.fyMax, box.fzMin, box.fzMax);
-  project.setPartCount(kParticleCount);
-  project.setOutputInterval(kOutputInterval);
-  project.setDuration(kDuration);
-  project.setZDXFile(aModelFile);
-  return project;
+tRunSettings tNewProject::settings(const std::string& aModelFile, const TZDXFile& aHeader) {
+  tRunSettings settings;
+  settings.modelFile = aModelFile;
+  settings.detector = middleBox(tGridGeometry(aHeader).extent());
+  settings.particleCount = kParticleCount;
+  settings.outputInterval = kOutputInterval;
+  settings.duration = kDuration;
+  return settings;
 }
 
 }  // namespace drovelin

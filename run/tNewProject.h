@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "project/u_tTRAFile.h"
+#include "project/tDetector.h"
+#include "run/tRunSettings.h"
 #include "transport/tPosition.h"
 
 namespace drovelin {
@@ -18,12 +19,12 @@ class tNewProject {
   static constexpr std::int32_t kOutputInterval = 600;
   static constexpr std::int32_t kDuration = 1200;
 
-  // aModelFile is stored as the project's model path as given.
-  static tTRAFile create(const std::string& aModelFile, const TZDXFile& aHeader);
+  // The settings of the new project; aModelFile is kept as the model path as given.
+  static tRunSettings settings(const std::string& aModelFile, const TZDXFile& aHeader);
   // Along each axis the box runs from h - 1 to h, with h half the extent rounded to the
   // nearest integer, halves to even, and never below 0.
   // aExtent is the model's extent, the sums of its cell widths.
-  static tSensor middleBox(const tPosMeter& aExtent);
+  static tDetector middleBox(const tPosMeter& aExtent);
 };
 
 }  // namespace drovelin

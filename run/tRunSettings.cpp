@@ -88,14 +88,12 @@ tRunSettings tRunSettings::fromProject(const tTRAFile& aProject) {
   // The window shows the box rounded as a project stores it; a box read back from single
   // precision goes through the same rounding again.
   tTRAFile rounded;
-  const tSensor& box = aProject.Detector();
-  rounded.setDetectorValues(box.fxMin, box.fxMax, box.fyMin, box.fyMax, box.fzMin, box.fzMax);
-  const tSensor& shown = rounded.Detector();
+  const tDetector& box = aProject.Detector();
+  rounded.setDetectorValues(box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax);
 
   tRunSettings settings;
   settings.modelFile = aProject.ZDXFile();
-  settings.detector = {shown.fxMin, shown.fxMax, shown.fyMin,
-                       shown.fyMax, shown.fzMin, shown.fzMax};
+  settings.detector = rounded.Detector();
   settings.particleCount = aProject.PartCount();
   settings.outputInterval = aProject.OutputInterval();
   settings.duration = aProject.Duration();
@@ -109,6 +107,20 @@ tRunSettings tRunSettings::fromProject(const tTRAFile& aProject) {
   if (aProject.AgeLimit() != 0) settings.ageLimit = aProject.AgeLimit();
   if (aProject.SubStepFraction() != 0.0) settings.subStepFraction = aProject.SubStepFraction();
   return settings;
+}
+
+tTRAFile tRunSettings::toProject() const {
+  tTRAFile project;
+  project.setZDXFile(modelFile);
+  project.setDetectorValues(detector.xMin, detector.xMax, detector.yMin, detector.yMax,
+                            detector.zMin, detector.zMax);
+  project.setPartCount(particleCount);
+  project.setOutputInterval(outputInterval);
+  project.setDuration(duration);
+  project.setEstimator(std::string(nameOf(estimator)));
+  if (ageLimit != kDefaultAgeLimit) project.setAgeLimit(static_cast<std::int32_t>(ageLimit));
+  if (subStepFraction != kDefaultSubStepFraction) project.setSubStepFraction(subStepFraction);
+  return project;
 }
 
 tRunSettings tRunSettings::fromProjectFile(const std::string& aProjectFile) {

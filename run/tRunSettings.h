@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "project/tDetector.h"
 #include "transport/t3DArray.h"
-#include "transport/tDetector.h"
 #include "transport/tEstimator.h"
 #include "transport/tGridGeometry.h"
 #include "transport/tPosition.h"
@@ -36,6 +36,13 @@ struct tRunSettings {
   // memory at a time.
   std::optional<std::int64_t> particlesPerPass;
 
+  // The ranges the command line's options, a jobs file's columns and the main window's fields
+  // keep to. Beyond a billion particles or seconds a run would not end in any sensible time;
+  // beyond 1,024 threads OpenMP's runtime fails rather than refuses.
+  static constexpr std::int64_t kMaxParticles = 1000000000;
+  static constexpr std::int32_t kMaxSeconds = 1000000000;
+  static constexpr int kMaxThreads = 1024;
+
   static constexpr double kDefaultAgeLimit = tEstimatorChoice{}.ageLimit;
   static constexpr double kDefaultSubStepFraction = tEstimatorChoice{}.subStepFraction;
   // A finer sub-step than 0.001 takes over ten times the default's sub-steps for changes within
@@ -53,6 +60,11 @@ struct tRunSettings {
   // file can hold, naming no model data file or one that does not exist, or naming an
   // estimator there is not.
   static tRunSettings fromProjectFile(const std::string& aProjectFile);
+  // The project that keeps these settings, as "Save Project", "new" and a batch's run of a model
+  // data file make it: the box rounded to five decimals, the estimator by name with its age limit
+  // and sub-step only where they differ from the defaults. The seed, the threads, the particles
+  // per pass and the output folder belong to a run, not to a project.
+  tTRAFile toProject() const;
 };
 
 // The one check of run settings, shared by the command line, the main window and the run, so

@@ -88,16 +88,6 @@ std::vector<std::string> tRunSummary::figureLines(const tFootprintFigures& aFigu
   return lines;
 }
 
-std::vector<std::string> tRunSummary::replacedLines(const std::filesystem::path& aFolder,
-                                                    const std::vector<std::string>& aNames) {
-  std::vector<std::string> lines = {
-      fmt::format("The output folder {} holds {} file(s) of an earlier run that this run "
-                  "replaces:",
-                  aFolder.string(), aNames.size())};
-  for (const std::string& name : aNames) lines.push_back("  " + name);
-  return lines;
-}
-
 std::vector<std::string> tRunSummary::outputLines(
     const std::filesystem::path& aFolder, const std::vector<std::filesystem::path>& aFiles) {
   std::vector<std::string> lines = {"Output folder: " + aFolder.string(),

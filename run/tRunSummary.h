@@ -32,10 +32,6 @@ class tRunSummary {
   // with their standard errors, the particles a standard error of 2 % on the 80 % distance
   // needs, and the sentences that say how far to trust them.
   static std::vector<std::string> figureLines(const tFootprintFigures& aFigures);
-  // Before the main loop, when the output folder holds files of an earlier run that this run
-  // writes again: the folder and their names.
-  static std::vector<std::string> replacedLines(const std::filesystem::path& aFolder,
-                                                const std::vector<std::string>& aNames);
   // At the end of every run: the output folder and the files written into it, in the order the
   // run first wrote them.
   static std::vector<std::string> outputLines(const std::filesystem::path& aFolder,

@@ -51,10 +51,6 @@ bool tRunThread::waitFor(std::chrono::milliseconds aTimeout) {
   return fEnded.wait_for(lock, aTimeout, [this] { return fHasEnded; });
 }
 
-void tRunThread::WaitFor() {
-  if (fThread.joinable()) fThread.join();
-}
-
 std::uint64_t tRunThread::ThreadID() const {
   std::lock_guard lock(fMutex);
   return fThreadId;

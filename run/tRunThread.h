@@ -12,10 +12,9 @@
 
 namespace drovelin {
 
-// The worker thread of a run without windows: runs one body once, keeps the error that escaped
-// it and its numeric thread id, and lets the starting thread wait for the end in slices so that
-// it can keep a display alive meanwhile. A window toolkit's thread class plays this part in the
-// desktop application.
+// The worker thread of a run (tRunSession), in the desktop program and on the command line
+// alike: runs one body once, keeps the error that escaped it and its numeric thread id, and lets
+// the starting thread wait for the end in slices so that it can keep a display alive meanwhile.
 class tRunThread {
  public:
   explicit tRunThread(std::function<void()> aBody);
@@ -28,7 +27,6 @@ class tRunThread {
   void Start();
   // True once the body has ended, waiting at most aTimeout for it.
   bool waitFor(std::chrono::milliseconds aTimeout);
-  void WaitFor();
 
   // The operating system's id of the worker, known once the body has begun.
   std::uint64_t ThreadID() const;

@@ -6,7 +6,6 @@
 #include "output/RunLog.h"
 #include "platform/DateTime.h"
 #include "platform/StaleTemporaryFiles.h"
-#include "run/tOutputFolder.h"
 #include "run/tRunStartTime.h"
 #include "run/tRunSummary.h"
 #include "run/tSimulationLoop.h"
@@ -56,18 +55,6 @@ tRunTotals totalsOf(const tParticleManager& aManager, const tSimulationLoop& aLo
 
 }  // namespace
 
-TZDXFile tSimulationRun::readHeader(const std::string& aModelFile) {
-  TZDXFile header;
-  if (header.ReadFile(aModelFile) != 0) {
-    throw std::invalid_argument("Cannot read the model data header " + aModelFile);
-  }
-  return header;
-}
-
-void tSimulationRun::checkSettings(const tRunSettings& aSettings) {
-  checkSettings(aSettings, readHeader(aSettings.modelFile));
-}
-
 void tSimulationRun::checkSettings(const tRunSettings& aSettings, const TZDXFile& aHeader) {
   const tGridGeometry geometry(aHeader);
   // The grid alone settles most settings, without touching the values file.
@@ -80,20 +67,23 @@ void tSimulationRun::checkSettings(const tRunSettings& aSettings, const TZDXFile
   }
 }
 
-void tSimulationRun::Execute(const tRunSettings& aSettings) {
+void tSimulationRun::Execute(tRunInputs& aInputs) {
   fTotals = {};
-  const TZDXFile header = readHeader(aSettings.modelFile);
-  checkSettings(aSettings, header);
-  const std::filesystem::path folder = tOutputFolder::of(aSettings);
-  const std::vector<std::string> replaced = tOutputFolder::filesReplaced(folder, header, aSettings);
-
-  tParticleManager manager(aSettings.detector, header, kMinHeight, aSettings.particleCount);
-  tSimulationLoop loop(manager, folder, &fChannel, fTracer, &fMonitor);
-  if (aSettings.seed) manager.setRandomSeed(*aSettings.seed);
-  manager.setThreadCount(aSettings.threads);
-  manager.setEstimator(aSettings.estimatorChoice());
-  if (aSettings.particlesPerPass) loop.setBatchSize(*aSettings.particlesPerPass);
   const bool writesFiles = fTracer == nullptr || fTracer->writesFiles();
+  if (writesFiles && !aInputs.hasClaimedOutputFolder()) {
+    throw std::logic_error("a run writes only into an output folder claimed for it");
+  }
+  aInputs.check();
+  const tRunSettings& settings = aInputs.settings();
+  const std::filesystem::path& folder = aInputs.outputFolder();
+  const std::vector<std::string>& replaced = aInputs.replacedFiles();
+
+  tParticleManager manager(settings.detector, aInputs.header(), kMinHeight, settings.particleCount);
+  tSimulationLoop loop(manager, folder, &fChannel, fTracer, &fMonitor);
+  if (settings.seed) manager.setRandomSeed(*settings.seed);
+  manager.setThreadCount(settings.threads);
+  manager.setEstimator(settings.estimatorChoice());
+  if (settings.particlesPerPass) loop.setBatchSize(*settings.particlesPerPass);
   if (writesFiles) {
     std::filesystem::create_directories(folder);
     // Whole files only: what a killed run's writer left half-written goes before this run writes.
@@ -103,9 +93,9 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   const platform::TDateTime start = platform::now();
   setRunStartTime(start);
   writeLines(fChannel, tRunSummary::startLines(start));
-  if (!replaced.empty()) writeLines(fChannel, tRunSummary::replacedLines(folder, replaced));
+  if (!replaced.empty()) writeLines(fChannel, tOutputFolderPolicy::replacedLines(folder, replaced));
   try {
-    loop.startCalculation_batch(aSettings.outputInterval, aSettings.duration, kVerboseLog);
+    loop.startCalculation_batch(settings.outputInterval, settings.duration, kVerboseLog);
   } catch (...) {
     fTotals = totalsOf(manager, loop);
     if (writesFiles) closeLogOfFailedRun(loop);
@@ -116,7 +106,7 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   std::vector<std::string> finish = tRunSummary::finishLines(
       start, platform::now(), manager.fTotalParticlesInTarget, manager.fPartToTrace);
   if (const auto line =
-          runLogAgeLimitLine(aSettings.estimatorChoice(), loop.runStatistics().particlesAgedOut)) {
+          runLogAgeLimitLine(settings.estimatorChoice(), loop.runStatistics().particlesAgedOut)) {
     finish.insert(finish.end() - 1, *line);
   }
   writeLines(fChannel, finish);
@@ -125,8 +115,8 @@ void tSimulationRun::Execute(const tRunSettings& aSettings) {
   }
   if (fTotals.particlesInTarget == 0 && !fTotals.stoppedByUser) {
     const std::int64_t tracedSeconds =
-        std::int64_t{aSettings.outputInterval} *
-        tSimulationLoop::intervalCount(aSettings.duration, aSettings.outputInterval);
+        std::int64_t{settings.outputInterval} *
+        tSimulationLoop::intervalCount(settings.duration, settings.outputInterval);
     writeLines(fChannel, tRunSummary::noArrivalLines(fTotals.particlesTravelling, tracedSeconds));
   }
   reportOutputs(folder);

@@ -6,12 +6,11 @@
 
 #include "run/tMessageChannel.h"
 #include "run/tPassTracer.h"
+#include "run/tRunInputs.h"
 #include "run/tRunMonitor.h"
 #include "run/tRunSettings.h"
 
 namespace drovelin {
-
-class TZDXFile;
 
 // The totals of a run, kept also when an error ended it.
 struct tRunTotals {
@@ -26,10 +25,10 @@ struct tRunTotals {
   bool stoppedByUser = false;
 };
 
-// The body of a simulation run, free of any window: reads the model data header, checks the
-// settings against it, creates the output folder (tOutputFolder), runs the batched main loop
-// of the particle manager, and writes through the channel the start and finish summaries, the
-// earlier files the run replaces, and at its end the output folder and the files written.
+// The body of a simulation run, free of any window: checks the settings against the model,
+// creates the output folder (tOutputFolder), runs the batched main loop of the particle manager,
+// and writes through the channel the start and finish summaries, the earlier files the run
+// replaces, and at its end the output folder and the files written.
 class tSimulationRun {
  public:
   static constexpr double kMinHeight = 0.0001;  // m, lowest release height
@@ -42,12 +41,13 @@ class tSimulationRun {
   explicit tSimulationRun(tMessageChannel& aChannel, tPassTracer* aTracer = nullptr)
       : fChannel(aChannel), fTracer(aTracer) {}
 
-  // Runs once with the settings as they are now. Settings no run can use (checkSettings) and an
-  // unreadable model data header are rejected with std::invalid_argument, and a values file
-  // whose object codes cannot be read with platform::IoError, before any file or folder is
-  // written; errors of the run itself pass unchanged. The totals are kept either way. A process
-  // that does not write the run's files creates no folder.
-  void Execute(const tRunSettings& aSettings);
+  // Runs once from aInputs, whose output folder the process that writes the files has claimed
+  // (std::logic_error otherwise). Settings no run can use (checkSettings) are rejected with
+  // std::invalid_argument, and a values file whose object codes cannot be read with
+  // platform::IoError, before any file or folder is written; errors of the run itself pass
+  // unchanged. The totals are kept either way. A process that does not write the run's files
+  // creates no folder.
+  void Execute(tRunInputs& aInputs);
 
   const tRunTotals& totals() const { return fTotals; }
   // The run's progress and files, to be watched from any thread while it goes.
@@ -58,10 +58,6 @@ class tSimulationRun {
   // (runSettingsProblem). A values file whose object codes cannot be read passes as
   // platform::IoError naming it.
   static void checkSettings(const tRunSettings& aSettings, const TZDXFile& aHeader);
-  // The same on the model the settings name, whose header is read.
-  static void checkSettings(const tRunSettings& aSettings);
-  // The header of the model data file; std::invalid_argument naming it when it cannot be read.
-  static TZDXFile readHeader(const std::string& aModelFile);
 
  private:
   void reportOutputs(const std::filesystem::path& aFolder);

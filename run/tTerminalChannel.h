@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -22,10 +21,7 @@ class tTerminalChannel final : public tMessageChannel {
 
   void Writeln(const std::string& aStr) override;
   void reportProgress(const tRunProgress& aProgress) override;
-  bool stopRequested() const override { return fStopRequested.load(); }
 
-  // Asks the run to stop at its next opportunity.
-  void requestStop() { fStopRequested.store(true); }
   // Takes the bar off the terminal for good, so that what follows starts on a clean line.
   void clearProgress();
 
@@ -41,7 +37,6 @@ class tTerminalChannel final : public tMessageChannel {
   std::ostream& fStatus;
   const bool fDrawProgress;
   const int fColumns;
-  std::atomic<bool> fStopRequested{false};
   std::mutex fMutex;
   std::optional<tRunProgress> fLastProgress;
   bool fBarShown = false;

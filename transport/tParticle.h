@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/DateTime.h"
-#include "transport/tDetector.h"
+#include "project/tDetector.h"
 #include "transport/tGridGeometry.h"
 #include "transport/tPosition.h"
 #include "transport/tRandomStream.h"

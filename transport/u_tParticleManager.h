@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "project/tDetector.h"
 #include "transport/t3DArray.h"
 #include "transport/tCellClass.h"
-#include "transport/tDetector.h"
 #include "transport/tFootprintSums.h"
 #include "transport/tGridGeometry.h"
 #include "transport/tParticle.h"

@@ -64,7 +64,7 @@ TEST(Screenshots, BothWindowsThroughAProjectARunAndItsResults) {
   // The worker waits for every line it writes, so it stands still while the picture is taken.
   ASSERT_TRUE(processEventsUntil([&] { return log->document()->blockCount() > 8; }));
   saveScreenshot(window, "main_during_run");
-  ASSERT_TRUE(processEventsUntil([&] { return window.mainThrd().isFinished(); }, 120000));
+  ASSERT_TRUE(processEventsUntil([&] { return window.runHasEnded(); }, 120000));
   saveScreenshot(window, "main_after_run");
 
   const std::string output = lastTextOutput(dir.root() / "field" / "trajectory");

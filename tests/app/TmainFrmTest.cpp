@@ -31,7 +31,7 @@
 #include "modeldata/TZDTFile.h"
 #include "output/u_tTraOutFile.h"
 #include "project/u_tTRAFile.h"
-#include "run/tSimulationRun.h"
+#include "run/tRunSession.h"
 #include "support/ScratchDir.h"
 
 namespace drovelin::test {
@@ -81,7 +81,7 @@ class MainWindowTest : public ::testing::Test {
   void clickStart() { QTest::mouseClick(startButton(), Qt::LeftButton); }
 
   bool waitForRunEnd() {
-    return processEventsUntil([this] { return window.mainThrd().isFinished(); });
+    return processEventsUntil([this] { return window.runHasEnded(); });
   }
 
   // The run's output folder: "trajectory" beside the model's folder.
@@ -399,7 +399,7 @@ TEST_F(MainWindowTest, SaveWithoutAProjectStoresTheShownValuesAndNoModel) {
   EXPECT_EQ(saved.PartCount(), 1000000);
   EXPECT_EQ(saved.OutputInterval(), 600);
   EXPECT_EQ(saved.Duration(), 1200);
-  EXPECT_EQ(saved.Detector().fxMax, 0.0);
+  EXPECT_EQ(saved.Detector().xMax, 0.0);
 }
 
 // --- Start Tracing --------------------------------------------------------------------------
@@ -409,7 +409,7 @@ TEST_F(MainWindowTest, StartDoesNothingWhenTheModelFileHasGone) {
   std::filesystem::remove(modelPath());
   clickStart();
 
-  EXPECT_FALSE(window.mainThrd().hasStarted());
+  EXPECT_EQ(window.session(), nullptr);
   EXPECT_TRUE(startButton()->isEnabled());
   EXPECT_TRUE(dialogs.errors.isEmpty());
 }
@@ -419,7 +419,7 @@ TEST_F(MainWindowTest, AnOutputIntervalOfZeroIsRefusedBeforeTheRun) {
   integerEdit("sp_output")->setValue(0);
   clickStart();
 
-  EXPECT_FALSE(window.mainThrd().hasStarted());
+  EXPECT_EQ(window.session(), nullptr);
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("output interval")));
   EXPECT_TRUE(startButton()->isEnabled());
@@ -455,7 +455,7 @@ TEST_F(MainWindowTest, ARunWritesItsLinesInOrderWithTheSummaryAndItsFilesAtTheEn
       << lines[f + 5].toStdString();
   const qsizetype folder = lines.indexOf(QStringLiteral("Output folder: ") + outputFolder());
   ASSERT_GT(folder, f + 5);
-  EXPECT_FALSE(window.mainThrd().FatalException());
+  EXPECT_FALSE(window.session()->fatalException());
 
   QStringList written;
   for (const auto& entry : std::filesystem::directory_iterator(outputFolder().toStdString())) {
@@ -495,7 +495,8 @@ TEST_F(MainWindowTest, ShowOutputsOpensTheRunsLastTextOutputWithItsDialogInTheOu
   ASSERT_TRUE(waitForRunEnd());
   action("a_showGraph")->trigger();
 
-  const std::optional<std::filesystem::path> last = window.run()->monitor().files.lastTextOutput();
+  const std::optional<std::filesystem::path> last =
+      window.session()->monitor().files.lastTextOutput();
   ASSERT_TRUE(last);
   EXPECT_EQ(last->parent_path().string(), outputFolder().toStdString());
   EXPECT_TRUE(graph.isVisible());
@@ -572,17 +573,15 @@ TEST_F(MainWindowTest, AFailingRunEndsItsLogWithTheErrorBlock) {
 
   const QStringList lines = logLines();
   const qsizetype first = lines.indexOf(
-      QStringLiteral("** Terminating thread %1 **").arg(window.mainThrd().ThreadID()));
+      QStringLiteral("** Terminating thread %1 **").arg(window.session()->threadId()));
   ASSERT_GE(first, 0) << lines.join(QLatin1Char('\n')).toStdString();
   ASSERT_GE(lines.size(), first + 6);
   const QStringList block = lines.mid(first, 6);
   EXPECT_EQ(block[1], QStringLiteral("** Error in drovelin::platform, drovelin::platform **"));
-  EXPECT_EQ(
-      block[2],
-      QStringLiteral("** Additional Info: tCallMainThrd, drovelin, drovelin, tCallMainThrd **"));
+  EXPECT_EQ(block[2],
+            QStringLiteral("** Additional Info: tRunThread, drovelin, drovelin, tRunThread **"));
   EXPECT_TRUE(block[3].startsWith(QStringLiteral("** Additional Info: ")));
-  EXPECT_EQ(block[4],
-            QStringLiteral("** Additional Info: QThread, (global namespace), QThread **"));
+  EXPECT_EQ(block[4], QStringLiteral("** Additional Info: thread, std, thread **"));
   EXPECT_TRUE(block[5].startsWith(QStringLiteral("** Thread raised exception in : [IoError] ")))
       << block[5].toStdString();
   EXPECT_TRUE(block[5].endsWith(QStringLiteral("  **")));
@@ -615,7 +614,7 @@ TEST_P(ClosingDuringARun, AsksAndStaysUntilTheRunHasStopped) {
   clickStart();
   // Once an interval is complete, so that there are outputs to keep.
   ASSERT_TRUE(processEventsUntil(
-      [&] { return window.run()->monitor().files.lastTextOutput().has_value(); }));
+      [&] { return window.session()->monitor().files.lastTextOutput().has_value(); }));
   dialogs.questionAnswers.push_back(GetParam().stop);
   window.close();
 
@@ -627,7 +626,7 @@ TEST_P(ClosingDuringARun, AsksAndStaysUntilTheRunHasStopped) {
     return;  // the run goes on; the window's end stops it
   }
   ASSERT_TRUE(processEventsUntil([&] { return !window.isVisible(); }));
-  EXPECT_TRUE(window.mainThrd().isFinished());
+  EXPECT_TRUE(window.runHasEnded());
   EXPECT_TRUE(logLines().contains(QStringLiteral("Simulation stopped by the user!")));
 
   // Every interval the run log counts left its text output, and the output is whole.

@@ -74,7 +74,8 @@ TEST(CliBatch, RunsTheGoodRunsReportsTheBrokenOneAndFailsTheBatch) {
   // A second batch would add to the first one's outputs: its runs refuse.
   const CliResult again = test::runCli(dir.root(), {"batch", jobs});
   EXPECT_EQ(again.exitCode, 1);
-  EXPECT_NE(again.out.find(dir.path("jobs/001_a") + " already holds files"), std::string::npos)
+  EXPECT_NE(again.out.find(dir.path("jobs/001_a") + " already holds 11 file(s): "),
+            std::string::npos)
       << again.out;
   EXPECT_NE(again.out.find("Summary of 3 runs (3 failed)"), std::string::npos) << again.out;
 }

@@ -42,8 +42,8 @@ TEST(CliNew, WritesTheProjectOfCreateNewProjectAndSaveProject) {
   tTRAFile project;
   project.LoadFromFile(dir.path("proj.tra"));
   EXPECT_EQ(project.ZDXFile(), model);
-  const tSensor& box = project.Detector();
-  EXPECT_EQ(std::vector<double>({box.fxMin, box.fxMax, box.fyMin, box.fyMax, box.fzMin, box.fzMax}),
+  const tDetector& box = project.Detector();
+  EXPECT_EQ(std::vector<double>({box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax}),
             std::vector<double>({9, 10, 7, 8, 4, 5}));
   EXPECT_EQ(project.PartCount(), 6000000);
   EXPECT_EQ(project.OutputInterval(), 600);
@@ -59,8 +59,8 @@ TEST(CliNew, OptionsSetBoxParticlesIntervalAndDuration) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   tTRAFile project;
   project.LoadFromFile(dir.path("p.tra"));
-  const tSensor& box = project.Detector();
-  EXPECT_EQ(std::vector<double>({box.fxMin, box.fxMax, box.fyMin, box.fyMax, box.fzMin, box.fzMax}),
+  const tDetector& box = project.Detector();
+  EXPECT_EQ(std::vector<double>({box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax}),
             std::vector<double>({0, 20, 1.5, 2.25, 0, 0.5}));
   EXPECT_EQ(project.PartCount(), 1500);
   EXPECT_EQ(project.OutputInterval(), 30);

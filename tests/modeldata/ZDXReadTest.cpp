@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "support/ScratchDir.h"
 #include "ZdxFixtures.h"
 #include "modeldata/u_ZDXFile.h"
+#include "support/ScratchDir.h"
 
 namespace drovelin {
 namespace {
@@ -181,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Names, ZDXDataFilenameCases,
 struct RejectCase {
   std::string name;
   std::string text;  // empty: no file at all
+  tHeaderReadResult::tStatus status;
+  std::string described;  // after the file's path
 };
 
 void PrintTo(const RejectCase& c, std::ostream* os) {
@@ -189,7 +192,8 @@ void PrintTo(const RejectCase& c, std::ostream* os) {
 
 class ZDXRejectCases : public ::testing::TestWithParam<RejectCase> {};
 
-TEST_P(ZDXRejectCases, ReturnsMinusOneAndLeavesTheObjectUntouched) {
+// The result names the file and says what it is instead; the code of old stays -1.
+TEST_P(ZDXRejectCases, SaysWhyNamingTheFileAndLeavesTheObjectUntouched) {
   ScratchDir dir;
   const std::string file =
       GetParam().text.empty() ? dir.path("missing.ZDX") : dir.write("x.ZDX", GetParam().text);
@@ -197,6 +201,13 @@ TEST_P(ZDXRejectCases, ReturnsMinusOneAndLeavesTheObjectUntouched) {
   header.Title = "kept";
   header.DataFilename = "kept.ZDT";
   header.GridsI = 7;
+  const tHeaderReadResult result = header.read(file);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(result.status(), GetParam().status);
+  EXPECT_EQ(result.file(), file);
+  const std::string description = result.description();
+  EXPECT_NE(description.find(file + GetParam().described), std::string::npos) << description;
+  EXPECT_EQ(result.code(), -1);
   EXPECT_EQ(header.ReadFile(file), -1);
   EXPECT_EQ(header.Title, "kept");
   EXPECT_EQ(header.DataFilename, "kept.ZDT");
@@ -204,15 +215,41 @@ TEST_P(ZDXRejectCases, ReturnsMinusOneAndLeavesTheObjectUntouched) {
   EXPECT_EQ(header.GridsI, 7);
 }
 
+using tStatus = tHeaderReadResult::tStatus;
+
 INSTANTIATE_TEST_SUITE_P(
     Files, ZDXRejectCases,
     ::testing::Values(
-        RejectCase{"ProjectFile", zdxFile(grid({{"nr_xdata", "3"}}), "ParticleDispersionInput")},
-        RejectCase{"MissingFile", ""},
+        RejectCase{"ProjectFile", zdxFile(grid({{"nr_xdata", "3"}}), "ParticleDispersionInput"),
+                   tStatus::NotAHeader,
+                   " is not a model data header (ZDX): it is a container file of the type "
+                   "\"ParticleDispersionInput\""},
+        RejectCase{"MissingFile", "", tStatus::NoFile, ": no such file"},
         RejectCase{"FourLines",
-                   "<KLIMORAX_Datafile>\r\n<Header>\r\n</Header>\r\n</KLIMORAX_Datafile>\r\n"},
-        RejectCase{"NotAContainer", "just some text\r\nover\r\nmore\r\nthan\r\nfive\r\nlines\r\n"}),
+                   "<KLIMORAX_Datafile>\r\n<Header>\r\n</Header>\r\n</KLIMORAX_Datafile>\r\n",
+                   tStatus::NotAHeader, " is not a model data header (ZDX): it is no container"},
+        RejectCase{"NotAContainer", "just some text\r\nover\r\nmore\r\nthan\r\nfive\r\nlines\r\n",
+                   tStatus::NotAHeader, " is not a model data header (ZDX): it is no container"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(ZDXRead, AFolderIsNamedAsOne) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.path("folder.ZDX"));
+  TZDXFile header;
+  const tHeaderReadResult result = header.read(dir.path("folder.ZDX"));
+  EXPECT_EQ(result.status(), tHeaderReadResult::tStatus::Unreadable);
+  EXPECT_EQ(result.description(),
+            "cannot read the model data header " + dir.path("folder.ZDX") + ": it is a folder");
+}
+
+TEST(ZDXRead, AReadHeaderIsTrueAndDescribesNothing) {
+  ScratchDir dir;
+  TZDXFile header;
+  const tHeaderReadResult result = header.read(dir.write("a.ZDX", zdxFile("")));
+  EXPECT_TRUE(result);
+  EXPECT_EQ(result.code(), 0);
+  EXPECT_EQ(result.description(), "");
+}
 
 TEST(ZDXRead, AcceptsAContainerTypeStartingWithZdxInAnyCase) {
   ScratchDir dir;

@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<double> box(const tSensor& s) {
-  return {s.fxMin, s.fxMax, s.fyMin, s.fyMax, s.fzMin, s.fzMax};
+std::vector<double> box(const tDetector& s) {
+  return {s.xMin, s.xMax, s.yMin, s.yMax, s.zMin, s.zMax};
 }
 
 tTRAFile sampleProject() {
@@ -150,9 +150,9 @@ TEST_P(TRAFileRoundingTest, StoresFiveDecimalsWithHalvesToEven) {
   tTRAFile project;
   const double v = GetParam().given;
   project.setDetectorValues(v, -v, v, v, v, v);
-  EXPECT_DOUBLE_EQ(project.Detector().fxMin, GetParam().stored);
-  EXPECT_DOUBLE_EQ(project.Detector().fxMax, -GetParam().stored);
-  EXPECT_DOUBLE_EQ(project.Detector().fzMax, GetParam().stored);
+  EXPECT_DOUBLE_EQ(project.Detector().xMin, GetParam().stored);
+  EXPECT_DOUBLE_EQ(project.Detector().xMax, -GetParam().stored);
+  EXPECT_DOUBLE_EQ(project.Detector().zMax, GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TRAFileRoundingTest,

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "modeldata/DemoModelGenerator.h"
 #include "run/tMessageChannel.h"
+#include "run/tRunSettings.h"
 #include "run/tSimulationLoop.h"
 #include "support/ScratchDir.h"
 #include "support/TestFormatSettings.h"
@@ -102,5 +104,32 @@ class RunModel {
   std::unique_ptr<tParticleManager> fManager;
   std::unique_ptr<tSimulationLoop> fLoop;
 };
+
+// A seeded run of one interval of 5 s on one thread.
+inline tRunSettings shortRun(const std::string& aModelFile, const tDetector& aBox,
+                             std::int64_t aParticles, std::uint64_t aSeed) {
+  tRunSettings settings;
+  settings.modelFile = aModelFile;
+  settings.detector = aBox;
+  settings.particleCount = aParticles;
+  settings.outputInterval = 5;
+  settings.duration = 5;
+  settings.seed = aSeed;
+  settings.threads = 1;
+  return settings;
+}
+
+// A small flat model whose ground emits everywhere, in <scratch>/model/atm.
+inline tRunSettings smallRun(const ScratchDir& aDir) {
+  DemoModelOptions model;
+  model.preset = DemoModelOptions::Preset::Flat;
+  model.gridsI = 8;
+  model.gridsJ = 6;
+  model.gridsK = 4;
+  const tRunSettings settings =
+      shortRun(aDir.path("model/atm/Flat.ZDX"), {8, 10, 4, 8, 3, 5}, 300, 11);
+  DemoModelGenerator::write(settings.modelFile, model);
+  return settings;
+}
 
 }  // namespace drovelin::test

@@ -25,12 +25,12 @@ class MiddleBox : public testing::TestWithParam<BoxCase> {};
 
 TEST_P(MiddleBox, IsOneMetreBelowHalfTheExtent) {
   const BoxCase& c = GetParam();
-  const tSensor box = tNewProject::middleBox({c.extent, 2 * c.extent, c.extent});
-  EXPECT_EQ(box.fxMin, c.low);
-  EXPECT_EQ(box.fxMax, c.high);
-  EXPECT_EQ(box.fzMin, c.low);
-  EXPECT_EQ(box.fzMax, c.high);
-  EXPECT_EQ(box.fyMax, c.extent);
+  const tDetector box = tNewProject::middleBox({c.extent, 2 * c.extent, c.extent});
+  EXPECT_EQ(box.xMin, c.low);
+  EXPECT_EQ(box.xMax, c.high);
+  EXPECT_EQ(box.zMin, c.low);
+  EXPECT_EQ(box.zMax, c.high);
+  EXPECT_EQ(box.yMax, c.extent);
 }
 
 INSTANTIATE_TEST_SUITE_P(NewProject, MiddleBox,
@@ -51,19 +51,19 @@ TEST(NewProject, HoldsTheDefaultsOfANewProject) {
   header.sizedx = std::vector<float>(100, 2.0f);
   header.sizedy = {10.0f, 15.0f};
   header.sizedz = {0.1f, 0.1f, 0.1f};  // 0.3 m in single precision sums to just above 0.3
-  // Stored rounded to five decimals, as the window's fields hold them.
-  const tTRAFile project = tNewProject::create("/data/atm/model.ZDX", header);
+  const tRunSettings settings = tNewProject::settings("/data/atm/model.ZDX", header);
 
-  EXPECT_EQ(project.ZDXFile(), "/data/atm/model.ZDX");
-  EXPECT_EQ(project.PartCount(), 6000000);
-  EXPECT_EQ(project.OutputInterval(), 600);
-  EXPECT_EQ(project.Duration(), 1200);
-  EXPECT_DOUBLE_EQ(project.Detector().fxMin, 99);
-  EXPECT_DOUBLE_EQ(project.Detector().fxMax, 100);
-  EXPECT_DOUBLE_EQ(project.Detector().fyMin, 11);
-  EXPECT_DOUBLE_EQ(project.Detector().fyMax, 12);
-  EXPECT_DOUBLE_EQ(project.Detector().fzMin, 0);
-  EXPECT_DOUBLE_EQ(project.Detector().fzMax, 0);
+  EXPECT_EQ(settings.modelFile, "/data/atm/model.ZDX");
+  EXPECT_EQ(settings.particleCount, 6000000);
+  EXPECT_EQ(settings.outputInterval, 600);
+  EXPECT_EQ(settings.duration, 1200);
+  EXPECT_EQ(settings.estimator, tEstimator::Specified);
+  EXPECT_DOUBLE_EQ(settings.detector.xMin, 99);
+  EXPECT_DOUBLE_EQ(settings.detector.xMax, 100);
+  EXPECT_DOUBLE_EQ(settings.detector.yMin, 11);
+  EXPECT_DOUBLE_EQ(settings.detector.yMax, 12);
+  EXPECT_DOUBLE_EQ(settings.detector.zMin, 0);
+  EXPECT_DOUBLE_EQ(settings.detector.zMax, 0);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(RunErrorBlock, FillsTheSixLines) {
 TEST(RunThread, ReportsTheErrorThatEscapedTheBody) {
   tRunThread thread([] { throw apptest::EFoo("bar"); });
   thread.Start();
-  thread.WaitFor();
+  ASSERT_TRUE(thread.waitFor(std::chrono::seconds(30)));
   ASSERT_TRUE(thread.FatalException());
   EXPECT_NE(thread.ThreadID(), 0u);
   EXPECT_NE(thread.ThreadID(), currentThreadId());

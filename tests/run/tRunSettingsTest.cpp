@@ -77,6 +77,59 @@ TEST(RunSettings, TakeTheReflectingEstimatorsSettingsFromTheProject) {
   }
 }
 
+// "Save Project", "new" and a batch's run of a model data file all keep settings as a project
+// in one way: the box rounded to five decimals, the estimator's settings only where they are not
+// the defaults, and what belongs to one run (seed, threads, folder) left out.
+TEST(RunSettings, BecomeAProjectThatGivesThemBackRounded) {
+  struct Case {
+    const char* name;
+    tEstimator estimator;
+    double ageLimit;
+    double subStepFraction;
+    std::int32_t storedAgeLimit;
+    double storedSubStepFraction;
+  };
+  const Case cases[] = {
+      {"defaults", tEstimator::Specified, tRunSettings::kDefaultAgeLimit,
+       tRunSettings::kDefaultSubStepFraction, 0, 0.0},
+      {"reflecting with defaults", tEstimator::Reflecting, tRunSettings::kDefaultAgeLimit,
+       tRunSettings::kDefaultSubStepFraction, 0, 0.0},
+      {"reflecting with its own", tEstimator::Reflecting, 600.0, 0.0025, 600, 0.0025},
+  };
+  for (const Case& c : cases) {
+    tRunSettings settings;
+    settings.modelFile = "/m/atm/a.ZDX";
+    settings.detector = {12.3456789, 20, 1.000004, 2, 0, 3.5};
+    settings.particleCount = 250000;
+    settings.outputInterval = 300;
+    settings.duration = 900;
+    settings.estimator = c.estimator;
+    settings.ageLimit = c.ageLimit;
+    settings.subStepFraction = c.subStepFraction;
+    settings.seed = 5;
+    settings.threads = 2;
+    settings.outputFolder = "/runs/a";
+
+    const tTRAFile project = settings.toProject();
+    EXPECT_EQ(project.ZDXFile(), "/m/atm/a.ZDX") << c.name;
+    EXPECT_DOUBLE_EQ(project.Detector().xMin, 12.34568) << c.name;
+    EXPECT_DOUBLE_EQ(project.Detector().yMin, 1.0) << c.name;
+    EXPECT_EQ(project.PartCount(), 250000) << c.name;
+    EXPECT_EQ(project.OutputInterval(), 300) << c.name;
+    EXPECT_EQ(project.Duration(), 900) << c.name;
+    EXPECT_EQ(project.Estimator(), nameOf(c.estimator)) << c.name;
+    EXPECT_EQ(project.AgeLimit(), c.storedAgeLimit) << c.name;
+    EXPECT_EQ(project.SubStepFraction(), c.storedSubStepFraction) << c.name;
+
+    const tRunSettings back = tRunSettings::fromProject(project);
+    EXPECT_EQ(back.estimator, c.estimator) << c.name;
+    EXPECT_EQ(back.ageLimit, c.ageLimit) << c.name;
+    EXPECT_EQ(back.subStepFraction, c.subStepFraction) << c.name;
+    EXPECT_FALSE(back.seed) << c.name;
+    EXPECT_FALSE(back.outputFolder) << c.name;
+  }
+}
+
 // The one check the command line, the main window and the run share, on a model of 200 x 100
 // x 40 m.
 TEST(RunSettings, TheOneCheckNamesTheFirstSettingARunCannotUse) {

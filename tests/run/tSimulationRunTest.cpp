@@ -16,7 +16,9 @@
 #include "modeldata/u_ZDXFile.h"
 #include "run/RunFixture.h"
 #include "run/tOutputFolder.h"
+#include "run/tOutputFolderPolicy.h"
 #include "run/tRunFileNames.h"
+#include "run/tRunInputs.h"
 #include "run/tRunStartTime.h"
 #include "run/tRunSummary.h"
 #include "run/tSimulationRun.h"
@@ -59,31 +61,11 @@ TEST(SimulationRun, OutputFolderIsBesideTheModelDataFolderButNeverInTheRoot) {
   EXPECT_EQ(tOutputFolder::of(settings), fs::path("/elsewhere/runs"));
 }
 
-// A seeded run of one interval of 5 s on one thread.
-tRunSettings shortRun(const std::string& aModelFile, const tDetector& aBox, std::int64_t aParticles,
-                      std::uint64_t aSeed) {
-  tRunSettings settings;
-  settings.modelFile = aModelFile;
-  settings.detector = aBox;
-  settings.particleCount = aParticles;
-  settings.outputInterval = 5;
-  settings.duration = 5;
-  settings.seed = aSeed;
-  settings.threads = 1;
-  return settings;
-}
-
-// A small flat model whose ground emits everywhere, in <scratch>/model/atm.
-tRunSettings smallRun(const ScratchDir& aDir) {
-  DemoModelOptions model;
-  model.preset = DemoModelOptions::Preset::Flat;
-  model.gridsI = 8;
-  model.gridsJ = 6;
-  model.gridsK = 4;
-  const tRunSettings settings =
-      shortRun(aDir.path("model/atm/Flat.ZDX"), {8, 10, 4, 8, 3, 5}, 300, 11);
-  DemoModelGenerator::write(settings.modelFile, model);
-  return settings;
+// Runs as the window does: what an earlier run left in the folder is replaced.
+void runReplacing(tSimulationRun& aRun, const tRunSettings& aSettings) {
+  tRunInputs inputs(aSettings);
+  inputs.claimOutputFolder(tOutputFolderPolicy(tOutputFolderPolicy::tMode::Replace));
+  aRun.Execute(inputs);
 }
 
 struct RejectedCase {
@@ -104,14 +86,14 @@ class RejectedSettings : public testing::TestWithParam<RejectedCase> {};
 TEST_P(RejectedSettings, BeforeAnythingIsWritten) {
   const RejectedCase& c = GetParam();
   ScratchDir dir;
-  tRunSettings settings = smallRun(dir);
+  tRunSettings settings = test::smallRun(dir);
   settings.outputInterval = c.interval;
   settings.duration = c.duration;
   settings.particleCount = c.particles;
   test::RecordingChannel channel;
   tSimulationRun run(channel);
   try {
-    run.Execute(settings);
+    runReplacing(run, settings);
     FAIL() << "no error";
   } catch (const std::invalid_argument& error) {
     EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
@@ -130,11 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SimulationRun, AnUnreadableModelHeaderIsRejectedBeforeAnythingIsWritten) {
   ScratchDir dir;
-  tRunSettings settings = smallRun(dir);
+  tRunSettings settings = test::smallRun(dir);
   dir.write("model/atm/Flat.ZDX", "not a header\r\n");
   test::RecordingChannel channel;
   tSimulationRun run(channel);
-  EXPECT_THROW(run.Execute(settings), std::invalid_argument);
+  EXPECT_THROW(runReplacing(run, settings), std::invalid_argument);
   EXPECT_FALSE(fs::exists(dir.path("model/trajectory")));
 }
 
@@ -143,7 +125,7 @@ TEST(SimulationRun, FramesTheMainLoopWithTheSummariesAndKeepsTheTotals) {
   ScratchDir dir;
   test::RecordingChannel channel;
   tSimulationRun run(channel);
-  run.Execute(smallRun(dir));
+  runReplacing(run, test::smallRun(dir));
 
   const std::vector<std::string>& lines = channel.lines;
   const std::vector<std::string> start = tRunSummary::startLines(runStartTime());
@@ -184,7 +166,7 @@ tRunSettings modelOfCells(const ScratchDir& aDir, const test::CellFunction& aCel
   std::filesystem::create_directories(aDir.path("model/atm"));
   test::writeValuesFile(header, aDir.file("model/atm/cells.ZDT"), aCells);
   const tRunSettings settings =
-      shortRun(aDir.path("model/atm/cells.ZDX"), {4, 6, 4, 8, 8, 10}, 200, 3);
+      test::shortRun(aDir.path("model/atm/cells.ZDX"), {4, 6, 4, 8, 8, 10}, 200, 3);
   header.WriteFile(settings.modelFile);
   return settings;
 }
@@ -201,7 +183,7 @@ TEST(SimulationRun, ABoxInObstaclesOrAModelWithoutEmittersIsRefusedBeforeAnythin
   const Case cases[] = {
       {"a box inside a building",
        [](const ScratchDir& aDir) {
-         tRunSettings settings = smallRun(aDir);
+         tRunSettings settings = test::smallRun(aDir);
          DemoModelGenerator::write(settings.modelFile, DemoModelOptions{});  // canyons
          settings.detector = {14, 16, 14, 16, 1, 5};
          return settings;
@@ -217,7 +199,7 @@ TEST(SimulationRun, ABoxInObstaclesOrAModelWithoutEmittersIsRefusedBeforeAnythin
     test::RecordingChannel channel;
     tSimulationRun run(channel);
     try {
-      run.Execute(settings);
+      runReplacing(run, settings);
       ADD_FAILURE() << c.name << ": no error";
     } catch (const std::invalid_argument& error) {
       EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos)
@@ -265,7 +247,7 @@ TEST(SimulationRun, ARunWithoutArrivalsSaysSoAndNamesTheLikelyCauses) {
     settings.duration = c.outputInterval;
     test::RecordingChannel channel;
     tSimulationRun run(channel);
-    run.Execute(settings);
+    runReplacing(run, settings);
     ASSERT_EQ(run.totals().particlesInTarget, 0) << c.name;
 
     const std::vector<std::string>& lines = channel.lines;
@@ -290,17 +272,18 @@ TEST(SimulationRun, ASecondRunReplacesTheFirstsFilesSaysSoAndListsWhatItWrote) {
   // As two processes would, both runs start in the same settings and so name alike.
   test::FormatSettingsGuard sameSettings(platform::FormatSettings::usEnglishOutput());
   ScratchDir dir;
-  const tRunSettings settings = smallRun(dir);
+  const tRunSettings settings = test::smallRun(dir);
   const fs::path folder = dir.file("model/trajectory");
   test::RecordingChannel first;
-  tSimulationRun(first).Execute(settings);
+  tSimulationRun firstRun(first);
+  runReplacing(firstRun, settings);
   EXPECT_TRUE(std::none_of(first.lines.begin(), first.lines.end(), [](const std::string& aLine) {
     return aLine.rfind("The output folder ", 0) == 0;
   })) << "nothing to replace in a new folder";
 
   test::RecordingChannel second;
   tSimulationRun run(second);
-  run.Execute(settings);
+  runReplacing(run, settings);
   const std::vector<std::string> names = fileNames(folder);
   const auto said =
       std::find(second.lines.begin(), second.lines.end(),
@@ -335,11 +318,11 @@ TEST(SimulationRun, ASecondRunReplacesTheFirstsFilesSaysSoAndListsWhatItWrote) {
 
 TEST(SimulationRun, WritesIntoTheFolderTheSettingsName) {
   ScratchDir dir;
-  tRunSettings settings = smallRun(dir);
+  tRunSettings settings = test::smallRun(dir);
   settings.outputFolder = dir.path("runs/first");
   test::RecordingChannel channel;
   tSimulationRun run(channel);
-  run.Execute(settings);
+  runReplacing(run, settings);
   EXPECT_TRUE(fs::exists(dir.path("runs/first/logFile.log")));
   EXPECT_FALSE(fs::exists(dir.path("model/trajectory")));
 }
@@ -348,7 +331,7 @@ TEST(SimulationRun, WritesIntoTheFolderTheSettingsName) {
 // ever; a run removes those of its folder before it writes.
 TEST(SimulationRun, RemovesTheTemporaryFilesOfKilledRunsFromItsFolder) {
   ScratchDir dir;
-  const tRunSettings settings = smallRun(dir);
+  const tRunSettings settings = test::smallRun(dir);
   const fs::path folder = tOutputFolder::of(settings);
   fs::create_directories(folder);
   const pid_t ended = fork();
@@ -357,7 +340,8 @@ TEST(SimulationRun, RemovesTheTemporaryFilesOfKilledRunsFromItsFolder) {
   const fs::path stale = folder / (".logFile.tmp-" + std::to_string(ended) + "-0.log");
   std::ofstream(stale) << "half a log";
   test::RecordingChannel channel;
-  tSimulationRun(channel).Execute(settings);
+  tSimulationRun run(channel);
+  runReplacing(run, settings);
   EXPECT_FALSE(fs::exists(stale));
 }
 
@@ -366,19 +350,19 @@ TEST(SimulationRun, RemovesTheTemporaryFilesOfKilledRunsFromItsFolder) {
 TEST(SimulationRun, AFailedRunLeavesItsOwnLogSayingWhyItStopped) {
   test::FormatSettingsGuard format(platform::FormatSettings::usEnglishOutput());
   ScratchDir dir;
-  const tRunSettings settings = smallRun(dir);
+  const tRunSettings settings = test::smallRun(dir);
   const fs::path folder = tOutputFolder::of(settings);
   std::string textOutput;
-  tRunFileNames::forEachName(tSimulationRun::readHeader(settings.modelFile),
-                             settings.outputInterval, settings.duration,
-                             [&](const std::string& aName) {
+  tRunFileNames::forEachName(tRunInputs(settings).header(), settings.outputInterval,
+                             settings.duration, [&](const std::string& aName) {
                                if (aName.ends_with("_packed.xml")) textOutput = aName;
                                return textOutput.empty();
                              });
   // A folder where the first text output should go makes its writing fail.
   fs::create_directories(folder / textOutput);
   test::RecordingChannel channel;
-  EXPECT_ANY_THROW(tSimulationRun(channel).Execute(settings));
+  tSimulationRun run(channel);
+  EXPECT_ANY_THROW(runReplacing(run, settings));
 
   std::ifstream log(folder / "logFile.log");
   std::vector<std::string> lines;
