@@ -33,6 +33,8 @@
 #include "app/tWindowDialogs.h"
 #include "app/tWindowParts.h"
 #include "output/tCsvExport.h"
+#include "output/tFootprintEvidence.h"
+#include "output/tFootprintOutput.h"
 #include "output/tFootprintStatistics.h"
 #include "output/tHorizontalGrid.h"
 #include "output/tSourceAreas.h"
@@ -198,6 +200,13 @@ QWidget* TgraphFrm::createLeftPanel() {
   redraw->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   redraw->setIconSize(QSize(24, 24));
   column->addWidget(redraw);
+  // How far the flux footprint can be trusted: the share of it inside the model, or that this
+  // cannot be judged, and warnings when too few particles made it.
+  l_trust = new QLabel(panel);
+  l_trust->setObjectName(QStringLiteral("l_trust"));
+  l_trust->setWordWrap(true);
+  column->addSpacing(10);
+  column->addWidget(l_trust);
   column->addStretch(1);
   return panel;
 }
@@ -336,8 +345,39 @@ bool TgraphFrm::loadTextOutput(const QString& aFileName) {
     return false;
   }
   fTraOutFile = std::move(loaded);
+  showTrust(aFileName);
   updateGUI();
   return true;
+}
+
+void TgraphFrm::showTrust(const QString& aFileName) {
+  fFluxFigures.reset();
+  l_trust->clear();
+  const auto& fields = fTraOutFile.fOutList;
+  const auto flux = std::find_if(fields.begin(), fields.end(), [](const tOut2D& aField) {
+    return aField.fName == tFootprintOutput::kFluxFootprintField;
+  });
+  if (flux == fields.end()) return;
+  try {
+    const tFootprintEvidence evidence =
+        tFootprintEvidence::ofTextOutput(aFileName.toStdString(), fTraOutFile, *flux);
+    fFluxFigures = footprintFigures(tHorizontalGrid::of(fTraOutFile), evidence,
+                                    fTraOutFile.fDetector, std::nullopt);
+  } catch (const std::exception& error) {
+    l_trust->setText(QStringLiteral("How far to trust the footprint is unknown: ") +
+                     QString::fromStdString(error.what()));
+    return;
+  }
+  QStringList statements;
+  for (const std::string& statement : trustStatements(*fFluxFigures)) {
+    statements << QString::fromStdString(statement);
+  }
+  l_trust->setText(statements.join(QLatin1Char('\n')));
+}
+
+std::optional<double> TgraphFrm::capturedShareOf(const tOut2D& aField) const {
+  if (aField.fName != tFootprintOutput::kFluxFootprintField || !fFluxFigures) return std::nullopt;
+  return fFluxFigures->capturedShare;
 }
 
 void TgraphFrm::clearSeries() {
@@ -407,7 +447,8 @@ void TgraphFrm::drawProfile(const tOut2D& aField, tIntegrationAxis aAxis) {
 // profile needs no offset, whatever the wind direction.
 void TgraphFrm::drawSensorProfile(const tOut2D& aField) {
   fAxisY->setTitleText(QStringLiteral("Integrated value [%]"));
-  const tFootprintStatistics statistics = footprintStatistics(fTraOutFile, aField, std::nullopt);
+  const tFootprintStatistics statistics =
+      footprintStatistics(fTraOutFile, aField, std::nullopt, capturedShareOf(aField));
   fAxisX->setTitleText(statistics.upwindBearing
                            ? QStringLiteral("Distance from the sensor, upwind toward %1\u00b0 [m]")
                                  .arg(*statistics.upwindBearing, 0, 'f', 0)
@@ -476,7 +517,8 @@ void TgraphFrm::drawSourceAreaOutlines(const tOut2D& aField) {
                              std::vector<double>(fTraOutFile.fdy.size(), fTraOutFile.fdy[0]));
   const tDetector& box = fTraOutFile.fDetector;
   const tSourceAreas areas(grid, aField.fData,
-                           {(box.xMin + box.xMax) / 2.0, (box.yMin + box.yMax) / 2.0});
+                           {(box.xMin + box.xMax) / 2.0, (box.yMin + box.yMax) / 2.0},
+                           capturedShareOf(aField));
   for (const tSourceAreaOutline& outline : areas.outlines(grid, kOutlinedLevels)) {
     QPen pen(Qt::black, outline.percent == kOutlinedLevels[0] ? 2.5 : 1.5);
     if (outline.percent != kOutlinedLevels[0]) pen.setStyle(Qt::DashLine);
@@ -488,7 +530,9 @@ void TgraphFrm::drawSourceAreaOutlines(const tOut2D& aField) {
         auto* line = new QLineSeries(fChart);
         for (const tPlanePoint& point : *ring) line->append(point.x, point.y);
         line->setPen(pen);
-        line->setName(QStringLiteral("%1 % area").arg(outline.percent));
+        line->setName(
+            outline.cut ? QStringLiteral("%1 % area, cut at the model's edge").arg(outline.percent)
+                        : QStringLiteral("%1 % area").arg(outline.percent));
         fChart->addSeries(line);
         line->attachAxis(fAxisX);
         line->attachAxis(fAxisY);

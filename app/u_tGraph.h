@@ -5,8 +5,10 @@
 #include <QMargins>
 #include <QRectF>
 #include <QString>
+#include <optional>
 #include <vector>
 
+#include "output/tFootprintFigures.h"
 #include "output/tFootprintProfile.h"
 #include "output/u_tTraOutFile.h"
 
@@ -100,6 +102,10 @@ class TgraphFrm final : public QMainWindow {
   void drawMap(const tOut2D& aField);
   void drawMapLayers(const tOut2D& aField);
   void drawSourceAreaOutlines(const tOut2D& aField);
+  // The share of the whole footprint inside the model when aField is the flux footprint and its
+  // evidence tells it.
+  std::optional<double> capturedShareOf(const tOut2D& aField) const;
+  void showTrust(const QString& aFileName);
   void showMapLayers(bool aShow);
   void fitAxesToProfile();
   void fitAxesToMap();
@@ -107,6 +113,9 @@ class TgraphFrm final : public QMainWindow {
   tWindowDialogs& fDialogs;
   QString fOutputFolder;
   tTraOutFile fTraOutFile;
+  // The flux footprint's figures with its evidence (the NetCDF file beside the text output):
+  // the share of the whole footprint the model holds and how far to trust it.
+  std::optional<tFootprintFigures> fFluxFigures;
   std::vector<tProfilePoint> fIntegratedProfile;
   QRectF fMapExtent;  // metres covered by the grid of the map shown; empty without a map
   double fMapCellWidth = 0.0;
@@ -126,6 +135,7 @@ class TgraphFrm final : public QMainWindow {
   QLabel* l_zMax;
   QDoubleSpinBox* se_offset;
   QComboBox* cb_axis;
+  QLabel* l_trust;
   QChartView* fChartView;
   QChart* fChart;
   QLineSeries* fSeries1;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/CommandError.h"
+#include "cli/FieldFigures.h"
 #include "cli/NumberForms.h"
 #include "cli/TextOutputFile.h"
 #include "output/tFootprintProfile.h"
@@ -38,8 +39,9 @@ std::string offsetProfile(const tTraOutFile& aOutput, const tOut2D& aField,
   return text;
 }
 
-std::string sensorProfile(const tTraOutFile& aOutput, const tOut2D& aField) {
-  const tFootprintStatistics statistics = footprintStatistics(aOutput, aField, std::nullopt);
+std::string sensorProfile(const std::string& aFile, const PlacedTextOutput& aOutput,
+                          const tOut2D& aField) {
+  const tFootprintStatistics statistics = fieldFigures(aFile, aOutput, aField).statistics;
   if (statistics.empty()) {
     throw CommandError("the field \"" + aField.fName + "\" " + statistics.emptinessWords() +
                        ": there is no upwind direction to follow");
@@ -64,10 +66,10 @@ void runProfile(const ProfileOptions& options) {
   if (!options.fromSensor && options.axisOption->count() == 0) {
     throw UsageError("profile needs --axis x|y, or --from-sensor");
   }
-  const tTraOutFile output = loadTextOutput(options.outputFile);
-  const tOut2D& field = findField(output, options.field);
-  std::cout << (options.fromSensor ? sensorProfile(output, field)
-                                   : offsetProfile(output, field, options));
+  const PlacedTextOutput output = loadPlacedTextOutput(options.outputFile);
+  const tOut2D& field = findField(output.output, options.field);
+  std::cout << (options.fromSensor ? sensorProfile(options.outputFile, output, field)
+                                   : offsetProfile(output.output, field, options));
 }
 
 }  // namespace

@@ -8,13 +8,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "cli/FieldFigures.h"
 #include "cli/TextOutputFile.h"
-#include "output/tFootprintEvidence.h"
-#include "output/tFootprintFigures.h"
-#include "output/tFootprintOutput.h"
 #include "output/tFootprintStatistics.h"
-#include "output/tHorizontalGrid.h"
-#include "platform/AsciiCase.h"
 
 namespace drovelin::cli {
 
@@ -28,28 +24,6 @@ struct SummaryOptions {
 
 nlohmann::ordered_json optionalNumber(const std::optional<double>& aValue) {
   return aValue ? nlohmann::ordered_json(*aValue) : nlohmann::ordered_json(nullptr);
-}
-
-// The figures of a field: with the error bars and completeness of its evidence for the flux
-// footprint, of the field alone for any other.
-tFootprintFigures figuresOf(const std::string& aFile, const PlacedTextOutput& aOutput,
-                            const tOut2D& aField) {
-  const std::optional<double> rotation = aOutput.placement.rotation;
-  if (platform::equalsIgnoreCase(aField.fName, tFootprintOutput::kFluxFootprintField)) {
-    const tFootprintEvidence evidence =
-        tFootprintEvidence::ofTextOutput(aFile, aOutput.output, aField);
-    return namingTheField(aField, [&] {
-      return footprintFigures(tHorizontalGrid::of(aOutput.output), evidence,
-                              aOutput.output.fDetector, rotation);
-    });
-  }
-  tFootprintFigures figures;
-  figures.statistics = footprintStatistics(aOutput.output, aField, rotation);
-  return figures;
-}
-
-bool isFlux(const tOut2D& aField) {
-  return platform::equalsIgnoreCase(aField.fName, tFootprintOutput::kFluxFootprintField);
 }
 
 std::optional<double> errorAt(const std::vector<std::optional<double>>& aErrors, std::size_t n) {
@@ -68,7 +42,7 @@ nlohmann::ordered_json summaryJson(const PlacedTextOutput& aOutput, const tOut2D
   json["total_standard_error"] = optionalNumber(f.totalError);
   json["positive_cells"] = s.positiveCells;
   json["negative_cells"] = s.negativeCells;
-  if (isFlux(aField)) {
+  if (isFluxFootprint(aField)) {
     json["estimator"] =
         f.estimator.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(f.estimator);
     json["arrivals"] = f.arrivals;
@@ -108,8 +82,8 @@ nlohmann::ordered_json summaryJson(const PlacedTextOutput& aOutput, const tOut2D
   json["source_areas"] = areas;
   json["particles_for_2_percent_error_of_80_percent_fetch"] =
       optionalNumber(f.particlesForTwoPercentAt80());
-  json["trust"] =
-      isFlux(aField) ? nlohmann::ordered_json(trustStatements(f)) : nlohmann::ordered_json::array();
+  json["trust"] = isFluxFootprint(aField) ? nlohmann::ordered_json(trustStatements(f))
+                                          : nlohmann::ordered_json::array();
   json["profile_bin_m"] = s.binWidth;
   nlohmann::ordered_json profile = nlohmann::ordered_json::array();
   for (const tUpwindBin& bin : s.profile) {
@@ -213,7 +187,7 @@ std::string summaryText(const PlacedTextOutput& aOutput, const tOut2D& aField,
         "released {})\n",
         *particles, f.particlesReleased);
   }
-  if (isFlux(aField)) {
+  if (isFluxFootprint(aField)) {
     for (const std::string& statement : trustStatements(f)) text += statement + "\n";
   }
   text += "Georeference: " + aOutput.placement.description() + "\n";
@@ -223,7 +197,7 @@ std::string summaryText(const PlacedTextOutput& aOutput, const tOut2D& aField,
 void runSummary(const SummaryOptions& options) {
   const PlacedTextOutput output = loadPlacedTextOutput(options.outputFile);
   const tOut2D& field = findField(output.output, options.field);
-  const tFootprintFigures figures = figuresOf(options.outputFile, output, field);
+  const tFootprintFigures figures = fieldFigures(options.outputFile, output, field);
   if (options.json) {
     std::cout << summaryJson(output, field, figures, options.outputFile).dump(2) << '\n';
   } else {

@@ -6,6 +6,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/ExportGisCommand.h"
+#include "cli/FieldFigures.h"
 #include "cli/FileChecks.h"
 #include "cli/TextOutputFile.h"
 #include "gis/tFieldGeoTiff.h"
@@ -18,7 +19,8 @@ using namespace drovelin;
 namespace fs = std::filesystem;
 
 void exportGis(const cli::ExportGisOptions& options) {
-  const auto [output, placement] = cli::loadPlacedTextOutput(options.outputFile);
+  const cli::PlacedTextOutput placed = cli::loadPlacedTextOutput(options.outputFile);
+  const auto& [output, placement] = placed;
   const tOut2D& outlined = cli::findField(output, options.field);
   cli::createFolder(options.folder);
   const tHorizontalGrid grid = tHorizontalGrid::of(output);
@@ -27,8 +29,10 @@ void exportGis(const cli::ExportGisOptions& options) {
     writeFieldGeoTiff(grid, field, placement, file);
     std::cout << file.string() << '\n';
   }
-  const tFootprintStatistics statistics = footprintStatistics(output, outlined, placement.rotation);
-  const tSourceAreas areas(grid, outlined.fData, {statistics.sensor.x, statistics.sensor.y});
+  const tFootprintFigures figures = cli::fieldFigures(options.outputFile, placed, outlined);
+  const tFootprintStatistics& statistics = figures.statistics;
+  const tSourceAreas areas(grid, outlined.fData, {statistics.sensor.x, statistics.sensor.y},
+                           figures.capturedShare);
   const fs::path package = fs::path(options.folder) / "source_areas.gpkg";
   writeSourceAreaGeoPackage(areas.outlines(grid, tSourceAreas::kLevels), statistics.sensor,
                             outlined.fDescription, placement, package);

@@ -90,18 +90,22 @@ void writeLayers(GDALDataset& aDataset, const std::vector<tSourceAreaOutline>& a
   const tPlacedPoints place(aPlacement);
   tLayerWriter areas(aDataset, "source_areas", wkbPolygon, crs.get(),
                      "Source areas of the " + aFieldDescription +
-                         ": the smallest sets of cells that hold the level's percentage of it. " +
+                         ": the smallest sets of cells that hold the level's percentage of the "
+                         "whole footprint; levels the model does not hold are left out, and an "
+                         "area marked cut reaches the model's edge, beyond which it goes on. " +
                          aPlacement.description(),
                      aPath);
   areas.addField("level", OFTInteger);
   areas.addField("area_m2", OFTReal);
   areas.addField("share", OFTReal);
+  areas.addField("cut", OFTInteger);
   for (const tSourceAreaOutline& outline : aOutlines) {
     for (const tPolygon& polygon : outline.polygons) {
       areas.addFeature(ogrPolygon(polygon, place), [&](OGRFeature& aFeature) {
         aFeature.SetField("level", outline.percent);
         aFeature.SetField("area_m2", polygonArea(polygon));
         aFeature.SetField("share", outline.share);
+        aFeature.SetField("cut", outline.cut ? 1 : 0);
       });
     }
   }
