@@ -194,19 +194,26 @@ QWidget* TmainFrm::createParticleBox() {
              static_cast<int>(tRunSettings::kMaxParticles), kParticleMinimum, QString());
   cb_estimator = new QComboBox(box);
   cb_estimator->setObjectName(QStringLiteral("cb_estimator"));
+  const auto description = [](tEstimator aEstimator) {
+    const QString text = QString::fromLatin1(descriptionOf(aEstimator));
+    return text.left(1).toUpper() + text.mid(1) + QLatin1Char('.');
+  };
   for (const tEstimator estimator : kEstimators) {
     cb_estimator->addItem(QString::fromLatin1(nameOf(estimator)), static_cast<int>(estimator));
+    cb_estimator->setItemData(cb_estimator->count() - 1, description(estimator), Qt::ToolTipRole);
   }
-  cb_estimator->setItemData(0,
-                            QStringLiteral("A particle ends at its first arrival in an emitter "
-                                           "cell (the original method)"),
-                            Qt::ToolTipRole);
-  cb_estimator->setItemData(1,
-                            QStringLiteral("Ground, walls and roofs reflect, and every touchdown "
-                                           "on an emitting surface counts (docs/method.md)"),
-                            Qt::ToolTipRole);
+  // What the chosen estimator is, in sight: the choice decides whether the footprint is right.
+  auto* explanation = new QLabel(box);
+  explanation->setObjectName(QStringLiteral("l_estimator"));
+  explanation->setWordWrap(true);
+  const auto explainChoice = [=, this] {
+    explanation->setText(description(static_cast<tEstimator>(cb_estimator->currentData().toInt())));
+  };
+  connect(cb_estimator, &QComboBox::currentIndexChanged, explanation, explainChoice);
+  explainChoice();
   grid->addWidget(new QLabel(QStringLiteral("Footprint Estimator:"), box), 3, 0);
   grid->addWidget(cb_estimator, 3, 1);
+  grid->addWidget(explanation, 4, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   return box;
 }

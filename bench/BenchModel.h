@@ -18,6 +18,16 @@ inline DemoModelOptions benchCanyonOptions() {
   return options;
 }
 
+// The flat surface layer the step benchmarks compare with: 300 x 80 x 30 cells with 2 m columns.
+inline DemoModelOptions benchFlatOptions() {
+  DemoModelOptions options;
+  options.preset = DemoModelOptions::Preset::Flat;
+  options.gridsI = 300;
+  options.gridsJ = 80;
+  options.gridsK = 30;
+  return options;
+}
+
 // A demo model written to a folder of its own under the temporary directory and removed
 // afterwards.
 class BenchModel {

@@ -33,15 +33,6 @@ double processCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-DemoModelOptions flatModel() {
-  DemoModelOptions options;
-  options.preset = DemoModelOptions::Preset::Flat;
-  options.gridsI = 300;
-  options.gridsJ = 80;
-  options.gridsK = 30;
-  return options;
-}
-
 // A model, a manager with its fields loaded and particles that have already travelled for a
 // while, so the timed steps are ordinary ones rather than first steps.
 class Scene {
@@ -93,7 +84,7 @@ Scene& canyon() {
 
 Scene& flat() {
   // A sensor 3 to 5 m high near the downwind end of the 600 m fetch.
-  static Scene scene("drovelin_bench_step_flat", flatModel(),
+  static Scene scene("drovelin_bench_step_flat", benchFlatOptions(),
                      tDetector{560.0, 562.0, 79.0, 81.0, 3.0, 5.0});
   return scene;
 }

@@ -1,6 +1,8 @@
 #include "cli/EstimatorOptions.h"
 
+#include <string>
 #include "cli/NumberForms.h"
+
 #include "transport/tEstimator.h"
 
 namespace drovelin::cli {
@@ -8,9 +10,11 @@ namespace drovelin::cli {
 void EstimatorOptions::addTo(CLI::App& aCommand) {
   aCommand
       .add_option("--estimator", estimator,
-                  "how particles make the footprint: specified (a particle ends at its first "
-                  "arrival in an emitter cell) or reflecting (surfaces reflect and every touchdown "
-                  "on an emitting surface counts); default specified")
+                  "how particles make the footprint: reflecting, " +
+                      std::string(descriptionOf(tEstimator::Reflecting)) + "; or specified, " +
+                      std::string(descriptionOf(tEstimator::Specified)) +
+                      ". Default: reflecting for a new project, the project's own for a run "
+                      "(a project that names none is specified)")
       ->check(CLI::IsMember({"specified", "reflecting"}, CLI::ignore_case));
   wholeNumber(aCommand.add_option(
                   "--age-limit", ageLimit,

@@ -13,6 +13,7 @@
 #include "platform/TextFile.h"
 #include "platform/WrittenNumbers.h"
 #include "project/u_tTRAFile.h"
+#include "run/tNewProject.h"
 
 namespace drovelin {
 
@@ -141,6 +142,7 @@ tRunSettings modelSettings(const tJobLine& aLine) {
   settings.particleCount = aLine.required<std::int64_t>("particles");
   settings.outputInterval = aLine.required<std::int32_t>("interval");
   settings.duration = aLine.required<std::int32_t>("duration");
+  settings.estimator = tNewProject::kEstimator;
   // As "new" would keep them in a project and a run read them back.
   return tRunSettings::fromProject(settings.toProject());
 }

@@ -32,6 +32,7 @@ tRunSettings tNewProject::settings(const std::string& aModelFile, const TZDXFile
   settings.particleCount = kParticleCount;
   settings.outputInterval = kOutputInterval;
   settings.duration = kDuration;
+  settings.estimator = kEstimator;
   return settings;
 }
 

@@ -12,9 +12,14 @@ namespace drovelin {
 class TZDXFile;
 
 // The project "Create New Project" sets up for a model data file: a 1 m box in the middle of
-// the model, 6,000,000 particles, an output interval of 600 s and a duration of 1200 s.
+// the model, 6,000,000 particles, an output interval of 600 s and a duration of 1200 s, traced
+// with the reflecting estimator.
 class tNewProject {
  public:
+  // The estimator whose footprint is right: the specified one's lands two to three times too far
+  // over flat ground. Projects without an estimator stay specified, so stored projects give the
+  // results they always gave.
+  static constexpr tEstimator kEstimator = tEstimator::Reflecting;
   static constexpr std::int64_t kParticleCount = 6000000;
   static constexpr std::int32_t kOutputInterval = 600;
   static constexpr std::int32_t kDuration = 1200;

@@ -47,6 +47,8 @@ bool recordsEverySurface(tEstimator aEstimator);
 
 // "specified" or "reflecting".
 std::string_view nameOf(tEstimator aEstimator);
+// What the estimator is, in one sentence for a user choosing between them.
+std::string_view descriptionOf(tEstimator aEstimator);
 // The estimator of a name, in any letter case; nothing for another text.
 std::optional<tEstimator> estimatorNamed(std::string_view aName);
 

@@ -183,6 +183,9 @@ TEST_P(CreateNewProject, PlacesAOneMetreBoxInTheMiddleOfTheModel) {
   EXPECT_EQ(integerEdit("sp_partCnt")->value(), 6000000);
   EXPECT_EQ(integerEdit("sp_output")->value(), 600);
   EXPECT_EQ(integerEdit("sp_duration")->value(), 1200);
+  // The estimator whose footprint is right, with a sentence that says what it is.
+  EXPECT_EQ(child<QComboBox>("cb_estimator")->currentText(), QStringLiteral("reflecting"));
+  EXPECT_TRUE(child<QLabel>("l_estimator")->text().startsWith(QStringLiteral("Surfaces reflect")));
   EXPECT_EQ(child<QLabel>("Label1")->text().toStdString(), modelPath());
   EXPECT_FALSE(child<QLabel>("Label1")->isVisible());
   EXPECT_TRUE(startButton()->isEnabled());
@@ -443,18 +446,21 @@ TEST_F(MainWindowTest, ARunWritesItsLinesInOrderWithTheSummaryAndItsFilesAtTheEn
   // the output folder and the files the run wrote into it.
   const qsizetype f = finishedLine();
   ASSERT_GE(f, 2);
-  ASSERT_GE(lines.size(), f + 7);
+  ASSERT_GE(lines.size(), f + 8);
   EXPECT_EQ(lines[f - 2], QString());
   EXPECT_EQ(lines[f - 1], separator);
   EXPECT_TRUE(lines[f + 1].endsWith(QStringLiteral("elapsed since start of the simulation")));
   EXPECT_TRUE(
       lines[f + 2].startsWith(QStringLiteral("Total amount of particles through emitter: ")));
   EXPECT_EQ(lines[f + 3], QStringLiteral("Total amount of particles simulated: 120"));
-  EXPECT_EQ(lines[f + 4], separator);
-  EXPECT_TRUE(lines[f + 5].startsWith(QStringLiteral("Flux footprint of the last interval: ")))
-      << lines[f + 5].toStdString();
+  // A new project traces with the reflecting estimator, whose arrivals the summary explains.
+  EXPECT_TRUE(lines[f + 4].startsWith(QStringLiteral("Arrivals are touchdowns on emitting ")))
+      << lines[f + 4].toStdString();
+  EXPECT_EQ(lines[f + 5], separator);
+  EXPECT_TRUE(lines[f + 6].startsWith(QStringLiteral("Flux footprint of the last interval: ")))
+      << lines[f + 6].toStdString();
   const qsizetype folder = lines.indexOf(QStringLiteral("Output folder: ") + outputFolder());
-  ASSERT_GT(folder, f + 5);
+  ASSERT_GT(folder, f + 6);
   EXPECT_FALSE(window.session()->fatalException());
 
   QStringList written;

@@ -68,7 +68,8 @@ TEST(BatchJobs, ReadProjectsAndModelsWithTheirFoldersSeedsAndWeights) {
   EXPECT_EQ(model.settings->particleCount, 500);
   EXPECT_EQ(model.settings->outputInterval, 60);
   EXPECT_EQ(model.settings->duration, 600);
-  EXPECT_EQ(model.settings->seed, 99u);  // its own
+  EXPECT_EQ(model.settings->seed, 99u);                          // its own
+  EXPECT_EQ(model.settings->estimator, tEstimator::Reflecting);  // as a new project has it
   EXPECT_EQ(model.weight, 1.0);
   EXPECT_EQ(model.settings->outputFolder, jobs.path("jobs/002_m"));
 

@@ -57,7 +57,8 @@ TEST(NewProject, HoldsTheDefaultsOfANewProject) {
   EXPECT_EQ(settings.particleCount, 6000000);
   EXPECT_EQ(settings.outputInterval, 600);
   EXPECT_EQ(settings.duration, 1200);
-  EXPECT_EQ(settings.estimator, tEstimator::Specified);
+  // The estimator whose footprint is right; stored projects without one stay specified.
+  EXPECT_EQ(settings.estimator, tEstimator::Reflecting);
   EXPECT_DOUBLE_EQ(settings.detector.xMin, 99);
   EXPECT_DOUBLE_EQ(settings.detector.xMax, 100);
   EXPECT_DOUBLE_EQ(settings.detector.yMin, 11);
