@@ -29,6 +29,12 @@ class tOutputFolder {
   static std::vector<std::string> filesReplaced(const std::filesystem::path& aFolder,
                                                 const TZDXFile& aHeader,
                                                 const tRunSettings& aSettings);
+  // Every file in aFolder that a run writes under some project, interval or duration: the run
+  // log, particle lists, text outputs and footprint pairs with their NetCDF files, sorted by
+  // name, but never the model data files of aHeader. Nothing when the folder does not exist.
+  static std::vector<std::string> earlierRunOutputs(const std::filesystem::path& aFolder,
+                                                    const TZDXFile& aHeader,
+                                                    const tRunSettings& aSettings);
 };
 
 }  // namespace drovelin
