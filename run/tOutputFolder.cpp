@@ -7,6 +7,7 @@
 
 #include "modeldata/u_ZDXFile.h"
 #include "output/RunLog.h"
+#include "run/tOutputFolderLock.h"
 #include "run/tRunFileNames.h"
 #include "run/tRunSettings.h"
 
@@ -66,6 +67,8 @@ std::vector<std::string> tOutputFolder::filesReplaced(const std::filesystem::pat
   for (const auto& entry : std::filesystem::directory_iterator(aFolder, error)) {
     present.insert(entry.path().filename().string());
   }
+  // The claim's own lock is no file of an earlier run.
+  present.erase(tOutputFolderLock::kFileName);
   std::vector<std::string> replaced;
   if (present.empty()) return replaced;
   // The run may write many more files than the folder holds: the look ends once each file
