@@ -13,6 +13,7 @@
 #include "platform/TextFile.h"
 #include "platform/WrittenNumbers.h"
 #include "project/u_tTRAFile.h"
+#include "run/tOutputFolder.h"
 
 namespace drovelin {
 
@@ -182,21 +183,16 @@ tBatchJob jobOf(const tJobLine& aLine, int aNumber, int aLineNumber, const fs::p
   if (ageLimit) settings.ageLimit = *ageLimit;
   if (subStepFraction) settings.subStepFraction = *subStepFraction;
   if (seed) settings.seed = *seed;
+  // Decided once, here, for every rank and every later comparison: "runs/a/", "runs/./a" and
+  // a link to runs/a are one folder.
   settings.outputFolder =
-      aLine.text("output").empty()
-          ? (aJobsFile.parent_path() / aJobsFile.stem() /
-             fmt::format("{:03}_{}", aNumber, fs::path(job.input).stem().string()))
-                .lexically_normal()
-                .string()
-          : aLine.path("output");
+      tOutputFolder::canonical(
+          aLine.text("output").empty()
+              ? aJobsFile.parent_path() / aJobsFile.stem() /
+                    fmt::format("{:03}_{}", aNumber, fs::path(job.input).stem().string())
+              : fs::path(aLine.path("output")))
+          .string();
   return job;
-}
-
-// "runs/a/" and "runs/a" name one folder: without its trailing separator a folder compares
-// equal to the parent of its files.
-fs::path folderOf(const fs::path& aPath) {
-  const fs::path folder = fs::absolute(aPath).lexically_normal();
-  return folder.has_filename() ? folder : folder.parent_path();
 }
 
 // The batch writes its summary at the end, after every run: a run whose folder took the summary's
@@ -205,7 +201,7 @@ void requireOwnFolder(const tJobLine& aLine, const fs::path& aFolder, const fs::
                       const fs::path& aSummaryFile) {
   for (const auto& [file, what] : {std::pair{aJobsFile, "the jobs file itself"},
                                    std::pair{aSummaryFile, "the batch's summary"}}) {
-    if (aFolder == folderOf(file)) {
+    if (aFolder == tOutputFolder::canonical(file)) {
       aLine.fail(fmt::format("the run's output folder is {}, {}", what, aFolder.string()));
     }
   }
@@ -241,10 +237,8 @@ tBatchJobs tBatchJobs::read(const fs::path& aJobsFile, std::optional<std::uint64
     tBatchJob job =
         jobOf(jobLine, static_cast<int>(batch.fJobs.size() + 1), lineNumber, aJobsFile, aBatchSeed);
     if (job.settings) {
-      requireOwnFolder(jobLine, folderOf(*job.settings->outputFolder), aJobsFile,
-                       batch.fSummaryFile);
-      const auto [other, isNew] =
-          folders.emplace(folderOf(*job.settings->outputFolder), lineNumber);
+      requireOwnFolder(jobLine, *job.settings->outputFolder, aJobsFile, batch.fSummaryFile);
+      const auto [other, isNew] = folders.emplace(*job.settings->outputFolder, lineNumber);
       if (!isNew) {
         jobLine.fail(fmt::format("the run writes into the folder of line {}, {}", other->second,
                                  other->first.string()));
@@ -268,9 +262,9 @@ std::vector<std::size_t> tBatchJobs::largestFirst() const {
 }
 
 const tBatchJob* tBatchJobs::jobWritingTo(const fs::path& aFile) const {
-  const fs::path folder = folderOf(aFile).parent_path();
+  const fs::path folder = tOutputFolder::canonical(aFile).parent_path();
   for (const tBatchJob& job : fJobs) {
-    if (job.settings && folderOf(*job.settings->outputFolder) == folder) return &job;
+    if (job.settings && fs::path(*job.settings->outputFolder) == folder) return &job;
   }
   return nullptr;
 }

@@ -52,10 +52,17 @@ std::filesystem::path tOutputFolder::besideModel(const std::string& aModelFile) 
   return parent / kName;
 }
 
+std::filesystem::path tOutputFolder::canonical(const std::filesystem::path& aFolder) {
+  const std::filesystem::path absolute = std::filesystem::absolute(aFolder);
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::weakly_canonical(absolute, error);
+  // A part that cannot be looked at (no permission) is taken as written.
+  if (error) folder = absolute.lexically_normal();
+  return folder.has_filename() ? folder : folder.parent_path();
+}
+
 std::filesystem::path tOutputFolder::of(const tRunSettings& aSettings) {
-  if (aSettings.outputFolder) {
-    return std::filesystem::absolute(*aSettings.outputFolder).lexically_normal();
-  }
+  if (aSettings.outputFolder) return canonical(*aSettings.outputFolder);
   return besideModel(aSettings.modelFile);
 }
 

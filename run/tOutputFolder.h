@@ -19,7 +19,11 @@ class tOutputFolder {
   // folder goes inside the model data file's folder instead (/data/a.ZDX gives
   // /data/trajectory): a run never fills the root with its outputs.
   static std::filesystem::path besideModel(const std::string& aModelFile);
-  // The folder the settings name, or else the one beside the model.
+  // aFolder as every comparison of output folders takes it: absolute, with links, "." and ".."
+  // resolved as far as the folder exists, and without a trailing separator, so that "runs/a/",
+  // "runs/./a" and a link to runs/a are one folder.
+  static std::filesystem::path canonical(const std::filesystem::path& aFolder);
+  // The folder the settings name (canonical), or else the one beside the model.
   static std::filesystem::path of(const tRunSettings& aSettings);
 
   // The files in aFolder that a run with aSettings on the model of aHeader writes too, and so

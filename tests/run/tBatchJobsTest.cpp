@@ -121,7 +121,32 @@ TEST(BatchJobs, CountsComeInTheFormsOfTheCommandLine) {
 TEST(BatchJobs, AFolderWithATrailingSeparatorIsTheSameFolder) {
   const JobsFile jobs("project,output\r\np.tra,runs/a/\r\n");
   const tBatchJobs batch = tBatchJobs::read(jobs.file());
+  EXPECT_EQ(batch.jobs()[0].settings->outputFolder, jobs.path("runs/a"));
   EXPECT_EQ(batch.jobWritingTo(jobs.path("runs/a/out_packed.xml")), &batch.jobs()[0]);
+}
+
+// Two jobs whose folders are one through a link once ran into it at the same time: both "done",
+// the first one's footprints lost. The folder is decided once, resolved, when the file is read.
+TEST(BatchJobs, AFolderReachedThroughALinkIsTheSameFolder) {
+  const JobsFile jobs("project,output\r\np.tra,runs/a\r\np.tra,link/\r\n");
+  fs::create_directories(jobs.path("runs/a"));
+  fs::create_directory_symlink(jobs.path("runs/a"), jobs.path("link"));
+  try {
+    tBatchJobs::read(jobs.file());
+    FAIL() << "read";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_NE(std::string(error.what())
+                  .find("the run writes into the folder of line 2, " + jobs.path("runs/a")),
+              std::string::npos)
+        << error.what();
+  }
+  const JobsFile linked("project,output\r\np.tra,link/\r\n");
+  fs::create_directories(linked.path("runs/a"));
+  fs::create_directory_symlink(linked.path("runs/a"), linked.path("link"));
+  const tBatchJobs batch = tBatchJobs::read(linked.file());
+  EXPECT_EQ(batch.jobs()[0].settings->outputFolder, linked.path("runs/a"));
+  EXPECT_EQ(batch.jobWritingTo(linked.path("runs/a/out_packed.xml")), &batch.jobs()[0]);
+  EXPECT_EQ(batch.jobWritingTo(linked.path("link/out_packed.xml")), &batch.jobs()[0]);
 }
 
 TEST(BatchJobs, AProjectThatCannotBeReadIsTheProblemOfItsRunAlone) {
