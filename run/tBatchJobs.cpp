@@ -70,23 +70,26 @@ class tJobLine {
     if (column == fColumns.end() || column->second >= fFields.size()) return {};
     return fFields[column->second];
   }
-  // A number in the forms the command line takes (3e6 particles; 3,000,000 in quotes), in the
-  // range of the column's type; nothing when the field is empty.
+  // A number in the forms and, for counts, the ranges the command line takes (3e6 particles;
+  // 3,000,000 in quotes), by default the range of the column's type; nothing when the field is
+  // empty. A count beyond its range is refused, never cut to it.
   template <typename Number>
-  std::optional<Number> number(const std::string& aColumn) const {
+  std::optional<Number> number(const std::string& aColumn,
+                               long double aMin = std::numeric_limits<Number>::lowest(),
+                               long double aMax = std::numeric_limits<Number>::max()) const {
     const std::string field = text(aColumn);
     if (field.empty()) return std::nullopt;
-    const platform::tWrittenNumber written =
-        std::is_integral_v<Number>
-            ? platform::wholeNumberIn(field, std::numeric_limits<Number>::min(),
-                                      std::numeric_limits<Number>::max())
-            : platform::decimalNumberIn(field);
+    const platform::tWrittenNumber written = std::is_integral_v<Number>
+                                                 ? platform::wholeNumberIn(field, aMin, aMax)
+                                                 : platform::decimalNumberIn(field);
     if (!written.value) fail("the " + aColumn + " " + written.problem);
     return static_cast<Number>(*written.value);
   }
   template <typename Number>
-  Number required(const std::string& aColumn) const {
-    const std::optional<Number> value = number<Number>(aColumn);
+  Number required(const std::string& aColumn,
+                  long double aMin = std::numeric_limits<Number>::lowest(),
+                  long double aMax = std::numeric_limits<Number>::max()) const {
+    const std::optional<Number> value = number<Number>(aColumn, aMin, aMax);
     if (!value) fail("a run from a model data file needs its " + aColumn);
     return *value;
   }
@@ -139,9 +142,11 @@ tRunSettings modelSettings(const tJobLine& aLine) {
   settings.detector = {aLine.required<double>("x_min"), aLine.required<double>("x_max"),
                        aLine.required<double>("y_min"), aLine.required<double>("y_max"),
                        aLine.required<double>("z_min"), aLine.required<double>("z_max")};
-  settings.particleCount = aLine.required<std::int64_t>("particles");
-  settings.outputInterval = aLine.required<std::int32_t>("interval");
-  settings.duration = aLine.required<std::int32_t>("duration");
+  // The ranges of "new": a count beyond them would be allocated before anything refused it.
+  settings.particleCount =
+      aLine.required<std::int64_t>("particles", 1, tRunSettings::kMaxParticles);
+  settings.outputInterval = aLine.required<std::int32_t>("interval", 0, tRunSettings::kMaxSeconds);
+  settings.duration = aLine.required<std::int32_t>("duration", 0, tRunSettings::kMaxSeconds);
   // As "new" would keep them in a project and a run read them back.
   return tRunSettings::fromProject(settings.toProject());
 }

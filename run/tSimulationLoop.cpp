@@ -91,7 +91,9 @@ std::int32_t tSimulationLoop::intervalCount(std::int32_t duration, std::int32_t 
 }
 
 std::int64_t tSimulationLoop::passCount(std::int64_t aRequested, std::int64_t aBatchSize) {
-  return aRequested <= 0 ? 0 : (aRequested + aBatchSize - 1) / aBatchSize;
+  // Rounded up without adding first: aRequested + aBatchSize - 1 can pass the 64-bit range.
+  if (aRequested <= 0) return 0;
+  return aRequested / aBatchSize + (aRequested % aBatchSize != 0 ? 1 : 0);
 }
 
 platform::TDateTime tSimulationLoop::batchStartTime(const TZDXFile& aZDXFile) {

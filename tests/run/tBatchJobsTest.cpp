@@ -205,8 +205,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"IntervalBeyondItsRange",
                     "model,x_min,x_max,y_min,y_max,z_min,z_max,particles,interval,duration\r\n"
                     "m.ZDX,1,2,1,2,1,2,2000,3e9,1200\r\n",
-                    "the interval 3e9 is out of range: it must be from -2,147,483,648 to "
-                    "2,147,483,647"},
+                    "the interval 3e9 is out of range: it must be from 0 to 1,000,000,000"},
+        // The ranges of "new": 1e15 particles once took 8 GB before anything refused them.
+        RefusedCase{"ParticlesBeyondTheRangeOfNew",
+                    "model,x_min,x_max,y_min,y_max,z_min,z_max,particles,interval,duration\r\n"
+                    "m.ZDX,1,2,1,2,1,2,1e15,600,1200\r\n",
+                    "jobs.csv:2: the particles 1e15 is out of range: it must be from 1 to "
+                    "1,000,000,000"},
+        RefusedCase{"NoParticles",
+                    "model,x_min,x_max,y_min,y_max,z_min,z_max,particles,interval,duration\r\n"
+                    "m.ZDX,1,2,1,2,1,2,0,600,1200\r\n",
+                    "jobs.csv:2: the particles 0 is out of range: it must be from 1 to "
+                    "1,000,000,000"},
         RefusedCase{"DecimalComma", "project,weight\r\np.tra,\"1,5\"\r\n",
                     "the weight \"1,5\" has a comma"},
         RefusedCase{"NegativeWeight", "project,weight\r\np.tra,-1\r\n",

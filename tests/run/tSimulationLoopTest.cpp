@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <regex>
 #include <stdexcept>
@@ -180,6 +181,25 @@ TEST_P(ReleaseCounts, ExactlyTheRequestedParticlesAreReleased) {
 
 INSTANTIATE_TEST_SUITE_P(Requests, ReleaseCounts, testing::ValuesIn(kReleaseCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Counts near the 64-bit end once overflowed in the rounding up and gave no passes or negative
+// ones.
+TEST(BatchedRun, PassesOfTheLargestCountsAreCountedWithoutOverflow) {
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+  const struct {
+    std::int64_t requested;
+    std::int64_t batchSize;
+    std::int64_t passes;
+  } cases[] = {{kLargest, 1000000, kLargest / 1000000 + 1},
+               {kLargest, kLargest, 1},
+               {kLargest - 1, kLargest, 1},
+               {kLargest, 2, kLargest / 2 + 1},
+               {2500, 1000, 3}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(tSimulationLoop::passCount(c.requested, c.batchSize), c.passes)
+        << c.requested << " in passes of " << c.batchSize;
+  }
+}
 
 TEST(BatchedRun, BatchesHoldAMillionParticlesUnlessToldOtherwise) {
   RunModel model = risingModel(1);
