@@ -33,6 +33,12 @@ void printBatchLine(const std::string& aLine) {
 int summariseBatch(const tBatchJobs& aJobs, const tBatchQueue& aQueue) {
   const std::vector<tBatchResult> results = aQueue.results();
   writeBatchSummary(aJobs, results);
+  // What a stop left undone, to run again: the summary file lists it too.
+  for (std::size_t n = 0; n < results.size(); ++n) {
+    if (results[n].status == tBatchResult::tStatus::NotRun) {
+      printBatchLine(batchResultLine(aJobs.jobs()[n], results.size(), results[n]));
+    }
+  }
   std::cout << "Summary of " << results.size() << " runs (" << batchTally(results)
             << "): " << aJobs.summaryFile().string() << std::endl;
   return batchExitCode(results);

@@ -28,7 +28,8 @@ struct BatchOptions {
 // A line of a batch on standard output, shown at once.
 void printBatchLine(const std::string& aLine);
 // Writes the summary file of a finished batch and says so on standard output with the tally of
-// its runs; returns the batch's exit code (batchExitCode).
+// its runs, after a line for each run a stop left unrun; returns the batch's exit code
+// (batchExitCode).
 int summariseBatch(const tBatchJobs& aJobs, const tBatchQueue& aQueue);
 
 }  // namespace drovelin::cli

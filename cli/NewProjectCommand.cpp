@@ -13,8 +13,6 @@
 #include "cli/FileKind.h"
 #include "cli/ModelHeader.h"
 #include "cli/NumberForms.h"
-#include "modeldata/TZDTFile.h"
-#include "output/NonFiniteValues.h"
 #include "platform/IoError.h"
 #include "platform/Numbers.h"
 #include "project/u_tTRAFile.h"
@@ -56,16 +54,6 @@ std::string estimatorSummary(const tRunSettings& aSettings) {
   return summary;
 }
 
-// The run rounds each object code to a whole code, which a value that is not a number has not.
-void requireFiniteObjectCodes(const TZDXFile& aHeader) {
-  constexpr std::int32_t kObjectCodes = 0;  // the variable of the values file
-  const std::vector<float> codes = TZDTFile::ReadVariable(aHeader, kObjectCodes);
-  if (const auto problem = nonFiniteValuesProblem(aHeader, kObjectCodes, codes)) {
-    throw std::invalid_argument(aHeader.DataFilename + ": " + *problem +
-                                "; a run needs finite values everywhere");
-  }
-}
-
 // The run's own checks, so that a project written here is one a run accepts: the grid, which
 // the run's particle step must be able to trace, then the settings. A values file that cannot
 // be read yet (a header just converted from a legacy one may still lack it) leaves the box
@@ -74,7 +62,6 @@ void checkSettings(const tRunSettings& aSettings, const TZDXFile& aHeader,
                    const std::string& aProjectName) {
   try {
     tParticleStep::checkGridTraceable(tGridGeometry(aHeader));
-    requireFiniteObjectCodes(aHeader);
     tSimulationRun::checkSettings(aSettings, aHeader);
   } catch (const std::invalid_argument& error) {
     throw UsageError("cannot write the project " + aProjectName + ": " + error.what());

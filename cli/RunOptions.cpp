@@ -32,8 +32,9 @@ void RunOptions::addTo(CLI::App& aCommand, const std::string& aThreadsHelp) {
                       "folder for the outputs (created when missing; default: the folder "
                       "\"trajectory\" one level above the model data folder)");
   aCommand.add_flag("--overwrite", overwrite,
-                    "replace the files an earlier run left in the output folder under the names "
-                    "this run writes; without it such a run is refused");
+                    "remove every output an earlier run left in the output folder, all its "
+                    "intervals, before this run writes; without it a run whose files would "
+                    "replace an earlier run's is refused");
 }
 
 tRunSettings RunOptions::settings() const {

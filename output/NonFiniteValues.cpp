@@ -22,7 +22,7 @@ std::optional<std::string> nonFiniteValuesProblem(const TZDXFile& aHeader, std::
   const tPosGrid cell{static_cast<std::int32_t>(first % columns),
                       static_cast<std::int32_t>(first % layer / columns),
                       static_cast<std::int32_t>(first / layer)};
-  const std::string detail = tNonFiniteFieldValues(aVariable, count, cell).detail();
+  const std::string detail = tUnusableFieldValues(aVariable, count, cell).detail();
   const auto index = static_cast<std::size_t>(aVariable);
   if (index >= aHeader.nameVars.size()) return fmt::format("variable {} {}", aVariable, detail);
   std::string_view name = aHeader.nameVars[index];

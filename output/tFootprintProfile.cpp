@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "output/FieldOnGrid.h"
+#include "output/tHorizontalGrid.h"
 
 namespace drovelin {
 
@@ -34,18 +35,18 @@ std::vector<tProfilePoint> integratedFootprintProfile(const tTraOutFile& aFile,
                                                       const tOut2D& aField, tIntegrationAxis aAxis,
                                                       double aOffset) {
   requireFieldOnGrid(aFile, aField);
+  const tHorizontalGrid grid = tHorizontalGrid::of(aFile);
+  grid.requireCovers(aField.fData, "the field \"" + aField.fName + "\"");
   const bool alongX = aAxis == tIntegrationAxis::x;
-  const std::vector<double>& widths = alongX ? aFile.fdx : aFile.fdy;
-  const std::int32_t count = alongX ? aFile.fII : aFile.fJJ;
+  const std::int32_t count = alongX ? grid.columns() : grid.rows();
+  const auto lowerEdge = [&](std::int32_t n) { return alongX ? grid.edgeX(n) : grid.edgeY(n); };
   std::vector<tProfilePoint> points;
-  if (count <= 0 || widths.empty()) return points;
-
-  const double cellWidth = widths[0];
   const double total = fieldTotal(aField.fData);
   for (std::int32_t n = 0; n < count; ++n) {
     const double share =
         total > 0.0 ? lineTotal(aField.fData, aAxis, static_cast<std::size_t>(n)) / total : 0.0;
-    const double reach = static_cast<double>(count - n) * cellWidth;
+    // Measured on the real edges: telescoped widths would stretch an equidistant axis.
+    const double reach = lowerEdge(count) - lowerEdge(n);
     if (aOffset <= reach) points.push_back({reach - aOffset, 100.0 * share});
   }
   return points;

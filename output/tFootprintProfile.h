@@ -22,10 +22,11 @@ struct tProfilePoint {
 };
 
 // Integrates aField of aFile across aAxis and returns the profile as the results window plots
-// it. The grid is taken as equidistant with the width of its first cell; the distance of cell n
-// is measured from the far end of the grid back to the cell's lower edge, (count - n) widths,
-// and moved closer by aOffset. Cells closer than aOffset are left out. Points come in cell
-// order, so the farthest first. A field whose total is not positive gives 0 % everywhere.
+// it. The distance of cell n is measured from the far end of the grid back to the cell's lower
+// edge, the sum of the real widths from n on, and moved closer by aOffset. Cells closer than
+// aOffset are left out. Points come in cell order, so the farthest first. A field whose total is
+// not positive gives 0 % everywhere. Throws std::invalid_argument for a field that does not
+// cover the grid or a width that is not positive.
 std::vector<tProfilePoint> integratedFootprintProfile(const tTraOutFile& aFile,
                                                       const tOut2D& aField, tIntegrationAxis aAxis,
                                                       double aOffset);

@@ -14,6 +14,7 @@
 #include "platform/WrittenNumbers.h"
 #include "project/u_tTRAFile.h"
 #include "run/tNewProject.h"
+#include "run/tOutputFolder.h"
 
 namespace drovelin {
 
@@ -70,23 +71,26 @@ class tJobLine {
     if (column == fColumns.end() || column->second >= fFields.size()) return {};
     return fFields[column->second];
   }
-  // A number in the forms the command line takes (3e6 particles; 3,000,000 in quotes), in the
-  // range of the column's type; nothing when the field is empty.
+  // A number in the forms and, for counts, the ranges the command line takes (3e6 particles;
+  // 3,000,000 in quotes), by default the range of the column's type; nothing when the field is
+  // empty. A count beyond its range is refused, never cut to it.
   template <typename Number>
-  std::optional<Number> number(const std::string& aColumn) const {
+  std::optional<Number> number(const std::string& aColumn,
+                               long double aMin = std::numeric_limits<Number>::lowest(),
+                               long double aMax = std::numeric_limits<Number>::max()) const {
     const std::string field = text(aColumn);
     if (field.empty()) return std::nullopt;
-    const platform::tWrittenNumber written =
-        std::is_integral_v<Number>
-            ? platform::wholeNumberIn(field, std::numeric_limits<Number>::min(),
-                                      std::numeric_limits<Number>::max())
-            : platform::decimalNumberIn(field);
+    const platform::tWrittenNumber written = std::is_integral_v<Number>
+                                                 ? platform::wholeNumberIn(field, aMin, aMax)
+                                                 : platform::decimalNumberIn(field);
     if (!written.value) fail("the " + aColumn + " " + written.problem);
     return static_cast<Number>(*written.value);
   }
   template <typename Number>
-  Number required(const std::string& aColumn) const {
-    const std::optional<Number> value = number<Number>(aColumn);
+  Number required(const std::string& aColumn,
+                  long double aMin = std::numeric_limits<Number>::lowest(),
+                  long double aMax = std::numeric_limits<Number>::max()) const {
+    const std::optional<Number> value = number<Number>(aColumn, aMin, aMax);
     if (!value) fail("a run from a model data file needs its " + aColumn);
     return *value;
   }
@@ -139,9 +143,11 @@ tRunSettings modelSettings(const tJobLine& aLine) {
   settings.detector = {aLine.required<double>("x_min"), aLine.required<double>("x_max"),
                        aLine.required<double>("y_min"), aLine.required<double>("y_max"),
                        aLine.required<double>("z_min"), aLine.required<double>("z_max")};
-  settings.particleCount = aLine.required<std::int64_t>("particles");
-  settings.outputInterval = aLine.required<std::int32_t>("interval");
-  settings.duration = aLine.required<std::int32_t>("duration");
+  // The ranges of "new": a count beyond them would be allocated before anything refused it.
+  settings.particleCount =
+      aLine.required<std::int64_t>("particles", 1, tRunSettings::kMaxParticles);
+  settings.outputInterval = aLine.required<std::int32_t>("interval", 0, tRunSettings::kMaxSeconds);
+  settings.duration = aLine.required<std::int32_t>("duration", 0, tRunSettings::kMaxSeconds);
   settings.estimator = tNewProject::kEstimator;
   // As "new" would keep them in a project and a run read them back.
   return tRunSettings::fromProject(settings.toProject());
@@ -184,21 +190,16 @@ tBatchJob jobOf(const tJobLine& aLine, int aNumber, int aLineNumber, const fs::p
   if (ageLimit) settings.ageLimit = *ageLimit;
   if (subStepFraction) settings.subStepFraction = *subStepFraction;
   if (seed) settings.seed = *seed;
+  // Decided once, here, for every rank and every later comparison: "runs/a/", "runs/./a" and
+  // a link to runs/a are one folder.
   settings.outputFolder =
-      aLine.text("output").empty()
-          ? (aJobsFile.parent_path() / aJobsFile.stem() /
-             fmt::format("{:03}_{}", aNumber, fs::path(job.input).stem().string()))
-                .lexically_normal()
-                .string()
-          : aLine.path("output");
+      tOutputFolder::canonical(
+          aLine.text("output").empty()
+              ? aJobsFile.parent_path() / aJobsFile.stem() /
+                    fmt::format("{:03}_{}", aNumber, fs::path(job.input).stem().string())
+              : fs::path(aLine.path("output")))
+          .string();
   return job;
-}
-
-// "runs/a/" and "runs/a" name one folder: without its trailing separator a folder compares
-// equal to the parent of its files.
-fs::path folderOf(const fs::path& aPath) {
-  const fs::path folder = fs::absolute(aPath).lexically_normal();
-  return folder.has_filename() ? folder : folder.parent_path();
 }
 
 // The batch writes its summary at the end, after every run: a run whose folder took the summary's
@@ -207,7 +208,7 @@ void requireOwnFolder(const tJobLine& aLine, const fs::path& aFolder, const fs::
                       const fs::path& aSummaryFile) {
   for (const auto& [file, what] : {std::pair{aJobsFile, "the jobs file itself"},
                                    std::pair{aSummaryFile, "the batch's summary"}}) {
-    if (aFolder == folderOf(file)) {
+    if (aFolder == tOutputFolder::canonical(file)) {
       aLine.fail(fmt::format("the run's output folder is {}, {}", what, aFolder.string()));
     }
   }
@@ -243,10 +244,8 @@ tBatchJobs tBatchJobs::read(const fs::path& aJobsFile, std::optional<std::uint64
     tBatchJob job =
         jobOf(jobLine, static_cast<int>(batch.fJobs.size() + 1), lineNumber, aJobsFile, aBatchSeed);
     if (job.settings) {
-      requireOwnFolder(jobLine, folderOf(*job.settings->outputFolder), aJobsFile,
-                       batch.fSummaryFile);
-      const auto [other, isNew] =
-          folders.emplace(folderOf(*job.settings->outputFolder), lineNumber);
+      requireOwnFolder(jobLine, *job.settings->outputFolder, aJobsFile, batch.fSummaryFile);
+      const auto [other, isNew] = folders.emplace(*job.settings->outputFolder, lineNumber);
       if (!isNew) {
         jobLine.fail(fmt::format("the run writes into the folder of line {}, {}", other->second,
                                  other->first.string()));
@@ -270,9 +269,9 @@ std::vector<std::size_t> tBatchJobs::largestFirst() const {
 }
 
 const tBatchJob* tBatchJobs::jobWritingTo(const fs::path& aFile) const {
-  const fs::path folder = folderOf(aFile).parent_path();
+  const fs::path folder = tOutputFolder::canonical(aFile).parent_path();
   for (const tBatchJob& job : fJobs) {
-    if (job.settings && folderOf(*job.settings->outputFolder) == folder) return &job;
+    if (job.settings && fs::path(*job.settings->outputFolder) == folder) return &job;
   }
   return nullptr;
 }

@@ -102,6 +102,7 @@ tBatchResult runBatchJob(const tBatchJob& aJob, int aThreads,
 std::string batchResultLine(const tBatchJob& aJob, std::size_t aJobs, const tBatchResult& aResult) {
   std::string head =
       fmt::format("[{}/{}] {}", aJob.number, aJobs, tBatchResult::nameOf(aResult.status));
+  if (aResult.status == tBatchResult::tStatus::NotRun) return head + " " + aJob.input;
   // Most messages name the file already.
   if (aResult.status == tBatchResult::tStatus::Failed) {
     if (aResult.message.find(aJob.input) == std::string::npos) head += " " + aJob.input;
@@ -132,7 +133,9 @@ int batchExitCode(const std::vector<tBatchResult>& aResults) {
     return false;
   };
   if (any(tBatchResult::tStatus::Failed)) return 1;
-  return any(tBatchResult::tStatus::Stopped) ? tSimulationRun::kExitStopped : 0;
+  // A run is left unrun only when the batch was stopped before it.
+  const bool stopped = any(tBatchResult::tStatus::Stopped) || any(tBatchResult::tStatus::NotRun);
+  return stopped ? tSimulationRun::kExitStopped : 0;
 }
 
 std::string batchTally(const std::vector<tBatchResult>& aResults) {

@@ -33,7 +33,7 @@ tBatchResult runBatchJob(const tBatchJob& aJob, int aThreads,
                          const std::function<bool()>& aStopRequested);
 
 // "[2/3] done h01.tra: 1234 arrivals in 12.3 s, outputs in FOLDER"; for a failed run the input
-// and why, the input left out when the message names it.
+// and why, the input left out when the message names it; for a run not run its input alone.
 std::string batchResultLine(const tBatchJob& aJob, std::size_t aJobs, const tBatchResult& aResult);
 
 // The summary file of a batch: the header "job,input,status,arrivals,output,seconds,message"
@@ -41,7 +41,8 @@ std::string batchResultLine(const tBatchJob& aJob, std::size_t aJobs, const tBat
 // under a temporary name; throws platform::IoError naming the file.
 void writeBatchSummary(const tBatchJobs& aJobs, const std::vector<tBatchResult>& aResults);
 
-// 1 when a run failed, else tSimulationRun::kExitStopped when one was stopped, else 0.
+// 1 when a run failed, else tSimulationRun::kExitStopped when one was stopped or not run, else
+// 0.
 int batchExitCode(const std::vector<tBatchResult>& aResults);
 // "2 done, 1 failed": how many runs came to each end, in the order done, failed, stopped, not
 // run, leaving out those no run came to.

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "run/tOutputFolder.h"
+#include "run/tOutputFolderLock.h"
 
 namespace drovelin {
 
@@ -29,7 +30,10 @@ std::vector<std::string> everyFileIn(const fs::path& aFolder) {
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(aFolder, error)) {
-    names.push_back(entry.path().filename().string());
+    // The lock of the run that looks is no file of another's.
+    if (entry.path().filename() != tOutputFolderLock::kFileName) {
+      names.push_back(entry.path().filename().string());
+    }
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -48,8 +52,11 @@ std::vector<std::string> tOutputFolderPolicy::apply(const fs::path& aFolder,
         "an empty folder, so that it never adds to other outputs",
         aFolder.string(), present.size(), namesOf(present)));
   }
+  // An earlier run's outputs go whole, every interval of it, not only those this run writes
+  // again: a run never mixes with an earlier one.
+  if (fMode == tMode::Replace) return tOutputFolder::earlierRunOutputs(aFolder, aHeader, aSettings);
   std::vector<std::string> earlier = tOutputFolder::filesReplaced(aFolder, aHeader, aSettings);
-  if (fMode == tMode::Refuse && !earlier.empty()) {
+  if (!earlier.empty()) {
     throw tOutputFolderRefused(fmt::format(
         "the output folder {} holds {} file(s) of an earlier run that this run would replace: "
         "{}; give --overwrite to replace them, or --output-dir DIR to write elsewhere",

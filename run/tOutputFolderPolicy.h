@@ -30,8 +30,9 @@ class tOutputFolderPolicy {
 
   // Looks at aFolder before a run with aSettings on the model of aHeader writes there. Refuse
   // and RequireEmpty throw tOutputFolderRefused when there is something in the way; Replace
-  // returns the files of the earlier run this run replaces, sorted by name, for the run to name
-  // (replacedLines). A folder that does not exist holds nothing.
+  // returns every output of an earlier run there (tOutputFolder::earlierRunOutputs), sorted by
+  // name, which the run removes before it writes and names (replacedLines). A folder that does
+  // not exist holds nothing.
   std::vector<std::string> apply(const std::filesystem::path& aFolder, const TZDXFile& aHeader,
                                  const tRunSettings& aSettings) const;
 

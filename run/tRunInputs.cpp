@@ -21,8 +21,10 @@ void tRunInputs::check() {
 }
 
 void tRunInputs::claimOutputFolder(const tOutputFolderPolicy& aPolicy) {
+  fLock.reset();
+  tOutputFolderLock lock(fOutputFolder);
   fReplacedFiles = aPolicy.apply(fOutputFolder, fHeader, fSettings);
-  fClaimed = true;
+  fLock.emplace(std::move(lock));
 }
 
 }  // namespace drovelin

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "modeldata/u_ZDXFile.h"
+#include "run/tOutputFolderLock.h"
 #include "run/tOutputFolderPolicy.h"
 #include "run/tRunSettings.h"
 
@@ -27,10 +29,11 @@ class tRunInputs {
   // Throws std::invalid_argument naming the first setting a run cannot use on this model
   // (tSimulationRun::checkSettings); settings found good are not checked again.
   void check();
-  // Applies aPolicy to the output folder before the run writes there; tOutputFolderRefused
-  // passes on. Only the process that writes the run's files claims its folder.
+  // Locks the output folder for as long as these inputs live and applies aPolicy to it before
+  // the run writes there; tOutputFolderRefused passes on, also when another run holds the
+  // folder. Only the process that writes the run's files claims its folder.
   void claimOutputFolder(const tOutputFolderPolicy& aPolicy);
-  bool hasClaimedOutputFolder() const { return fClaimed; }
+  bool hasClaimedOutputFolder() const { return fLock.has_value(); }
   // The files of an earlier run the claim found that this run replaces.
   const std::vector<std::string>& replacedFiles() const { return fReplacedFiles; }
 
@@ -39,7 +42,7 @@ class tRunInputs {
   TZDXFile fHeader;
   std::filesystem::path fOutputFolder;
   bool fChecked = false;
-  bool fClaimed = false;
+  std::optional<tOutputFolderLock> fLock;
   std::vector<std::string> fReplacedFiles;
 };
 

@@ -1,5 +1,7 @@
 #include "run/tSimulationLoop.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "output/tParticleListFile.h"
 #include "platform/IoError.h"
 #include "platform/Numbers.h"
+#include "platform/StaleTemporaryFiles.h"
 #include "platform/StrToDateTime.h"
 #include "run/tRunFileNames.h"
 #include "run/tRunSettings.h"
@@ -54,12 +57,17 @@ void checkRunTimes(std::int32_t outputInterval, std::int32_t duration) {
   }
 }
 
-// A list file an earlier run left under a name this run writes: this run's list takes its
-// place and never adds to it.
+// A file this run is about to write, which a process of the same id may have left before it.
 void removeEarlierFile(const std::filesystem::path& aFile) {
   std::error_code error;
   std::filesystem::remove(aFile, error);
   if (error) throw platform::IoError(aFile, "cannot replace the earlier file: " + error.message());
+}
+
+// Hidden and marked with this process's id: once the process is gone, the next run in the
+// folder removes what it left (platform::removeStaleTemporaryFiles).
+std::filesystem::path unfinishedListOf(const std::filesystem::path& aList) {
+  return aList.parent_path() / platform::temporaryFileName(aList, ::getpid(), 0);
 }
 
 std::int64_t releasedInPass(std::int64_t aPass, std::int64_t aRequested, std::int64_t aBatchSize) {
@@ -83,7 +91,9 @@ std::int32_t tSimulationLoop::intervalCount(std::int32_t duration, std::int32_t 
 }
 
 std::int64_t tSimulationLoop::passCount(std::int64_t aRequested, std::int64_t aBatchSize) {
-  return aRequested <= 0 ? 0 : (aRequested + aBatchSize - 1) / aBatchSize;
+  // Rounded up without adding first: aRequested + aBatchSize - 1 can pass the 64-bit range.
+  if (aRequested <= 0) return 0;
+  return aRequested / aBatchSize + (aRequested % aBatchSize != 0 ? 1 : 0);
 }
 
 platform::TDateTime tSimulationLoop::batchStartTime(const TZDXFile& aZDXFile) {
@@ -184,15 +194,32 @@ void tSimulationLoop::writeOutput(const std::string& aFileName) {
       tFootprintOutput::writeOutput(content, fOutputDir.string(), aFileName, fverboseLog);
 }
 
-// Passes of this run append to the list of their interval; a list an earlier run left under
-// the same name is replaced at this run's first write instead of being added to, so runs never
-// mix their arrivals.
+// Passes of this run append to the list of their interval, under a temporary name until the
+// interval is complete: a run stopped or killed within an interval leaves no list under a final
+// name that holds part of it.
 tParticleListFile tSimulationLoop::particleListFile() {
   const tParticleManager& m = fManager;
   const std::filesystem::path list =
       fOutputDir / tRunFileNames::particleList(m.fCurrZDXFile.projectname, m.fActSimTime);
-  if (fMonitor->files.add(list) && fTracer->writesFiles()) removeEarlierFile(list);
-  return tParticleListFile(list);
+  const bool first =
+      std::find(fUnfinishedLists.begin(), fUnfinishedLists.end(), list) == fUnfinishedLists.end();
+  if (first) {
+    fUnfinishedLists.push_back(list);
+    if (fTracer->writesFiles()) removeEarlierFile(unfinishedListOf(list));
+  }
+  return tParticleListFile(unfinishedListOf(list));
+}
+
+void tSimulationLoop::finishParticleLists() {
+  for (const std::filesystem::path& list : fUnfinishedLists) {
+    if (fTracer->writesFiles() && std::filesystem::exists(unfinishedListOf(list))) {
+      std::error_code error;
+      std::filesystem::rename(unfinishedListOf(list), list, error);
+      if (error) throw platform::IoError(list, "cannot name the list: " + error.message());
+    }
+    fMonitor->files.add(list);
+  }
+  fUnfinishedLists.clear();
 }
 
 void tSimulationLoop::addLogLinesBeforeLast(const std::vector<std::string>& aLines) {
@@ -205,6 +232,7 @@ void tSimulationLoop::startRun(bool verboseLog, platform::TDateTime aStart, std:
   fStoppedByUser = false;
   fRunStatistics = {};
   fMonitor->files.clear();
+  fUnfinishedLists.clear();
   fMonitor->progress.startRun(aIntervals, aPasses, m.fPartToTrace);
   fverboseLog = verboseLog;
   m.fActSimTime = aStart;
@@ -269,6 +297,7 @@ void tSimulationLoop::finishInterval(std::int32_t outputInterval) {
   tParticleManager& m = fManager;
   const Clock::time_point start = Clock::now();
   fMonitor->progress.startOutput();
+  finishParticleLists();
   const std::filesystem::path& folder = fOutputDir;
   const std::string& project = m.fCurrZDXFile.projectname;
   m.fActSimTime = platform::incMilliSecond(m.fActSimTime, std::int64_t{outputInterval} * -1000);

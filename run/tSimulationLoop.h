@@ -98,8 +98,11 @@ class tSimulationLoop final {
   // Saves the run log where the run's files are written.
   void saveRunLogHere() const;
   bool stopRequestHonoured();
-  // The particle list file of fActSimTime, recorded as written by this run.
+  // The particle list file of fActSimTime, under a temporary name until its interval is
+  // complete: a list under its final name holds a whole interval.
   tParticleListFile particleListFile();
+  // Gives the lists of the interval just completed their final names.
+  void finishParticleLists();
   // Adds the estimator's lines to the run log before its last line.
   void addLogLinesBeforeLast(const std::vector<std::string>& aLines);
 
@@ -109,6 +112,7 @@ class tSimulationLoop final {
   bool fverboseLog = false;
   std::int64_t fBatchLoopIdx = -1;  // the tag of the particles the current interval traces
   std::optional<tFootprintFigures> fLastFigures;
+  std::vector<std::filesystem::path> fUnfinishedLists;  // final names of the interval's lists
   tSilentChannel fSilentChannel;
   tMessageChannel* fChannel;
   tLocalPassTracer fLocalTracer;

@@ -5,6 +5,7 @@
 #include "modeldata/u_ZDXFile.h"
 #include "output/RunLog.h"
 #include "platform/DateTime.h"
+#include "platform/IoError.h"
 #include "platform/StaleTemporaryFiles.h"
 #include "run/tRunStartTime.h"
 #include "run/tRunSummary.h"
@@ -35,6 +36,20 @@ void closeLogOfFailedRun(tSimulationLoop& aLoop) {
   try {
     aLoop.closeLogOfFailedRun(reason);
   } catch (const std::exception&) {
+  }
+}
+
+// The outputs of an earlier run that this one replaces go before it writes: under names of
+// their own they would stay beside this run's and mix with them.
+void removeEarlierOutputs(const std::filesystem::path& aFolder,
+                          const std::vector<std::string>& aNames) {
+  for (const std::string& name : aNames) {
+    std::error_code error;
+    std::filesystem::remove(aFolder / name, error);
+    if (error) {
+      throw platform::IoError(aFolder / name,
+                              "cannot remove the earlier run's output: " + error.message());
+    }
   }
 }
 
@@ -88,6 +103,7 @@ void tSimulationRun::Execute(tRunInputs& aInputs) {
     std::filesystem::create_directories(folder);
     // Whole files only: what a killed run's writer left half-written goes before this run writes.
     platform::removeStaleTemporaryFiles(folder);
+    removeEarlierOutputs(folder, replaced);
   }
 
   const platform::TDateTime start = platform::now();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -56,44 +57,76 @@ void requireOnePerCell(const std::vector<float>& aValues, std::size_t aCells, co
   }
 }
 
+using tFault = tUnusableFieldValues::tFault;
+
+bool isNotFinite(float aValue) {
+  return !std::isfinite(aValue);
+}
+
+// Object codes are rounded into 64-bit integers, which end at 2^63.
+bool isBeyondObjectCodes(float aValue) {
+  constexpr float kFirstBeyond = 0x1p63f;
+  return std::abs(aValue) >= kFirstBeyond;
+}
+
+// Throws tUnusableFieldValues for aFault, naming the first value of variable aVariable that
+// aIsFault picks.
+void requireNone(std::int32_t aVariable, const std::vector<float>& aValues, bool (*aIsFault)(float),
+                 tFault aFault, std::int32_t aGridsI, std::int32_t aGridsJ) {
+  std::size_t count = 0;
+  std::size_t first = 0;
+  for (std::size_t n = 0; n < aValues.size(); ++n) {
+    if (aIsFault(aValues[n]) && count++ == 0) first = n;
+  }
+  if (count > 0) {
+    throw tUnusableFieldValues(aVariable, count, cellOfValue(first, aGridsI, aGridsJ), aFault);
+  }
+}
+
 void requireFinite(const tFieldValues& aValues, std::int32_t aGridsI, std::int32_t aGridsJ) {
   const auto lists = listsOf(aValues);
   for (std::size_t list = 0; list < lists.size(); ++list) {
-    const std::vector<float>& values = *lists[list];
-    std::size_t count = 0;
-    std::size_t first = 0;
-    for (std::size_t n = 0; n < values.size(); ++n) {
-      if (!std::isfinite(values[n]) && count++ == 0) first = n;
-    }
-    if (count > 0) {
-      throw tNonFiniteFieldValues(kFieldVariables[list], count,
-                                  cellOfValue(first, aGridsI, aGridsJ));
-    }
+    requireNone(kFieldVariables[list], *lists[list], isNotFinite, tFault::notFinite, aGridsI,
+                aGridsJ);
   }
+}
+
+void requireObjectCodes(const std::vector<float>& aCodes, std::int32_t aGridsI,
+                        std::int32_t aGridsJ) {
+  requireNone(kObjectVariable, aCodes, isNotFinite, tFault::notFinite, aGridsI, aGridsJ);
+  requireNone(kObjectVariable, aCodes, isBeyondObjectCodes, tFault::beyondObjectCodes, aGridsI,
+              aGridsJ);
 }
 
 }  // namespace
 
 namespace {
 
-std::string nonFiniteDetail(std::size_t aCount, const tPosGrid& aFirstCell) {
-  return fmt::format("holds {} value{} that {} not a finite number, the first in cell ({}, {}, {})",
-                     aCount, aCount == 1 ? "" : "s", aCount == 1 ? "is" : "are", aFirstCell.i,
+std::string unusableDetail(std::size_t aCount, const tPosGrid& aFirstCell, tFault aFault) {
+  const char* what = aFault == tFault::notFinite ? "not a finite number"
+                                                 : "beyond the 64-bit range of object codes";
+  return fmt::format("holds {} value{} that {} {}, the first in cell ({}, {}, {})", aCount,
+                     aCount == 1 ? "" : "s", aCount == 1 ? "is" : "are", what, aFirstCell.i,
                      aFirstCell.j, aFirstCell.k);
 }
 
 }  // namespace
 
-tNonFiniteFieldValues::tNonFiniteFieldValues(std::int32_t aVariable, std::size_t aCount,
-                                             const tPosGrid& aFirstCell)
+tUnusableFieldValues::tUnusableFieldValues(std::int32_t aVariable, std::size_t aCount,
+                                           const tPosGrid& aFirstCell, tFault aFault)
     : std::invalid_argument(
-          fmt::format("variable {} {}", aVariable, nonFiniteDetail(aCount, aFirstCell))),
+          fmt::format("variable {} {}", aVariable, unusableDetail(aCount, aFirstCell, aFault))),
       fVariable(aVariable),
       fCount(aCount),
-      fFirstCell(aFirstCell) {}
+      fFirstCell(aFirstCell),
+      fFault(aFault) {}
 
-std::string tNonFiniteFieldValues::detail() const {
-  return nonFiniteDetail(fCount, fFirstCell);
+std::string tUnusableFieldValues::detail() const {
+  return unusableDetail(fCount, fFirstCell, fFault);
+}
+
+std::string tUnusableFieldValues::need() const {
+  return fFault == tFault::notFinite ? "finite values everywhere" : "whole object codes";
 }
 
 namespace {
@@ -102,7 +135,15 @@ namespace {
 std::string variableLabel(std::int32_t aVariable, const std::vector<std::string>& aNames) {
   const auto index = static_cast<std::size_t>(aVariable);
   if (index >= aNames.size()) return fmt::format("variable {}", aVariable);
-  return fmt::format("variable {} \"{}\"", aVariable, aNames[index]);
+  std::string_view name = aNames[index];
+  while (name.ends_with(' ')) name.remove_suffix(1);
+  return fmt::format("variable {} \"{}\"", aVariable, name);
+}
+
+// The words of load and loadObjectCodes for values of aZDXFile no run can use.
+std::string unusableInFile(const TZDXFile& aZDXFile, const tUnusableFieldValues& aError) {
+  return fmt::format("{} {}; a run needs {}", variableLabel(aError.variable(), aZDXFile.nameVars),
+                     aError.detail(), aError.need());
 }
 
 }  // namespace
@@ -140,11 +181,8 @@ tResolvedFields tResolvedFields::load(const TZDXFile& aZDXFile, const tGridGeome
   TZDTFile::ReadVariable(aZDXFile, kEmitterVariable);
   try {
     return tResolvedFields(aGeometry, values);
-  } catch (const tNonFiniteFieldValues& error) {
-    throw platform::IoError(
-        aZDXFile.DataFilename,
-        fmt::format("{} {}; a run needs finite values everywhere",
-                    variableLabel(error.variable(), aZDXFile.nameVars), error.detail()));
+  } catch (const tUnusableFieldValues& error) {
+    throw platform::IoError(aZDXFile.DataFilename, unusableInFile(aZDXFile, error));
   }
 }
 
@@ -156,6 +194,12 @@ t3DArrayInt64 tResolvedFields::loadObjectCodes(const TZDXFile& aZDXFile,
     throw platform::IoError(
         aZDXFile.DataFilename,
         fmt::format("holds {} object codes for a grid of {} cells", stored.size(), codes.size()));
+  }
+  try {
+    requireObjectCodes(stored, codes.gridsI(), codes.gridsJ());
+  } catch (const tUnusableFieldValues& error) {
+    // Not the file's fault but the model's: the caller refuses the model rather than the read.
+    throw std::invalid_argument(aZDXFile.DataFilename + ": " + unusableInFile(aZDXFile, error));
   }
   std::size_t n = 0;
   for (std::int32_t k = 0; k < codes.gridsK(); ++k) {
@@ -181,6 +225,7 @@ void tResolvedFields::storeValues(const tFieldValues& aValues) {
   requireOnePerCell(aValues.tke, cells, "of turbulent kinetic energy");
   requireOnePerCell(aValues.dissipation, cells, "of dissipation");
   requireFinite(aValues, gridsI(), gridsJ());
+  requireObjectCodes(aValues.objects, gridsI(), gridsJ());
   std::size_t n = 0;
   for (std::int32_t k = 0; k < gridsK(); ++k) {
     for (std::int32_t j = 0; j < gridsJ(); ++j) {

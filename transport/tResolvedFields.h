@@ -40,22 +40,27 @@ struct tFieldValues {
   std::vector<float> dissipation;
 };
 
-// Field values no run can use: values that are not finite numbers. Names the variable of the
-// values file they come from, how many cells hold such values and the first of them in the
-// file's order.
-class tNonFiniteFieldValues : public std::invalid_argument {
+// Field values no run can use: values that are not finite numbers, or object codes beyond the
+// 64-bit integers the store rounds them to. Names the variable of the values file they come
+// from, how many cells hold such values and the first of them in the file's order.
+class tUnusableFieldValues : public std::invalid_argument {
  public:
-  tNonFiniteFieldValues(std::int32_t aVariable, std::size_t aCount, const tPosGrid& aFirstCell);
+  enum class tFault { notFinite, beyondObjectCodes };
+  tUnusableFieldValues(std::int32_t aVariable, std::size_t aCount, const tPosGrid& aFirstCell,
+                       tFault aFault = tFault::notFinite);
   std::int32_t variable() const { return fVariable; }
   std::size_t count() const { return fCount; }
   const tPosGrid& firstCell() const { return fFirstCell; }
   // "holds N values that are not a finite number, the first in cell (i, j, k)".
   std::string detail() const;
+  // What a run needs instead: "finite values everywhere".
+  std::string need() const;
 
  private:
   std::int32_t fVariable;
   std::size_t fCount;
   tPosGrid fFirstCell;
+  tFault fFault;
 };
 
 // Values of free-air cells that the store raised to a floor: a TKE below 0 or a dissipation of 0
@@ -98,8 +103,8 @@ class tResolvedFields {
   // Derives the store from the values on aGeometry's grid. Object codes are rounded to the
   // nearest integer (halves to even) and code 2 becomes 1, an obstacle. Throws
   // std::invalid_argument when a list does not hold one value per cell, and
-  // tNonFiniteFieldValues when a value is not a finite number: the step relies on every value
-  // of the store being finite.
+  // tUnusableFieldValues when a value is not a finite number or an object code lies beyond 64
+  // bits: the step relies on every value of the store being finite.
   tResolvedFields(const tGridGeometry& aGeometry, const tFieldValues& aValues);
   // Reads the fields from the values file the header names (variables 0 to 3, 13 and 14, and 22,
   // which must be present). Errors of the file, and values that are not finite numbers, pass as
@@ -107,7 +112,8 @@ class tResolvedFields {
   static tResolvedFields load(const TZDXFile& aZDXFile, const tGridGeometry& aGeometry);
   // Only the object codes, as the store holds them, from the values file the header names:
   // enough to see where obstacles and emitters lie before a run. Errors of the file pass as
-  // platform::IoError naming it.
+  // platform::IoError naming it; codes the store cannot hold as std::invalid_argument naming the
+  // file, the variable and the first such cell in the words load uses.
   static t3DArrayInt64 loadObjectCodes(const TZDXFile& aZDXFile, const tGridGeometry& aGeometry);
 
   // The object code of a stored value: rounded to the nearest integer, halves to even, and code

@@ -241,7 +241,14 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          "Flat.ZDT: variable 0 \"Objects\" holds 1 value that is not a finite "
                          "number, the first in cell (4, 3, 1); a run needs finite values "
-                         "everywhere"}),
+                         "everywhere"},
+        // Rounding such a code into 64 bits once failed without naming file or cell.
+        DamagedModelCase{
+            "ObjectCodeBeyond64Bits",
+            [](TZDXFile&, std::vector<std::vector<float>>& aValues) { aValues[0][114] = 1e20f; },
+            "Flat.ZDT: variable 0 \"Objects\" holds 1 value that is beyond the 64-bit "
+            "range of object codes, the first in cell (4, 3, 1); a run needs whole "
+            "object codes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Three columns and two rows of 10 m cells: F[0][.] = (1, 1), F[1][.] = (2, 0), F[2][.] = (0, 0).

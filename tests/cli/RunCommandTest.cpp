@@ -22,6 +22,7 @@
 #include "modeldata/u_ZDXFile.h"
 #include "output/u_tTraOutFile.h"
 #include "project/u_tTRAFile.h"
+#include "run/tOutputFolderLock.h"
 #include "support/ScratchDir.h"
 
 namespace drovelin {
@@ -531,16 +532,49 @@ TEST_F(CliRun, ASecondRunIntoTheSameFolderIsRefusedUnlessItWritesElsewhereOrMayR
   EXPECT_EQ(fileNames(elsewhere), kOutputNames);
   EXPECT_EQ(readFile(folder / "logFile.log"), firstLog);
 
+  // An earlier run of more intervals left outputs under names this run does not write; they go
+  // too, and only they: a file of the user's stays.
+  const std::set<std::string> laterIntervals = {
+      "ParticleList_2015-06-23 1.59.50 PM_Drovelin demo.csv",
+      "Drovelin demo_2015-06-23 1.59.45 PM_packed.xml",
+      "VirtPart_Drovelin demo_2015-06-23 1.59.45 PM.nc"};
+  for (const std::string& name : laterIntervals) std::ofstream(folder / name) << "earlier";
+  std::ofstream(folder / "notes.txt") << "mine";
   const CliResult replacing = runCli(dir.root(), {"run", project, "--seed", "9", "--overwrite"});
   ASSERT_EQ(replacing.exitCode, 0) << replacing.err;
   EXPECT_NE(replacing.out.find("\nThe output folder " + folder.string() + " holds " +
-                               std::to_string(kOutputNames.size()) +
+                               std::to_string(kOutputNames.size() + laterIntervals.size()) +
                                " file(s) of an earlier run that this run replaces:\n"),
             std::string::npos)
       << replacing.out;
-  EXPECT_EQ(fileNames(folder), kOutputNames);
+  std::set<std::string> expected = kOutputNames;
+  expected.insert("notes.txt");
+  EXPECT_EQ(fileNames(folder), expected);
   EXPECT_EQ(particleListRecords(folder), arrivalsReported(replacing));
   EXPECT_GT(arrivalsReported(replacing), 0);
+}
+
+// Two runs into one folder at once once both ended well with their arrivals mixed in one list.
+// The folder's lock names the run that holds it; a lock whose process died is taken over.
+TEST(CliRunLock, ARunIntoAFolderAnotherRunHoldsIsRefusedNamingThatRun) {
+  ScratchDir dir;
+  const std::string project = projectWith(dir.root(), kSmallRun);
+  const fs::path folder = dir.root() / "model/trajectory";
+  {
+    const tOutputFolderLock running(folder);
+    const CliResult refused = runCli(dir.root(), {"run", project, "--overwrite"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(
+        refused.err.find("the output folder " + folder.string() +
+                         " is in use by the run of process " + std::to_string(getpid()) + " on "),
+        std::string::npos)
+        << refused.err;
+    EXPECT_EQ(fileNames(folder), std::set<std::string>{tOutputFolderLock::kFileName});
+  }
+  std::ofstream(folder / tOutputFolderLock::kFileName) << "process 4000000 on elsewhere\n";
+  const CliResult taken = runCli(dir.root(), {"run", project});
+  EXPECT_EQ(taken.exitCode, 0) << taken.err;
+  EXPECT_EQ(fileNames(folder), kOutputNames);
 }
 
 }  // namespace

@@ -65,12 +65,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {{30, 50}, {20, 50}, {10, 0}}},
         ProfileCase{
             "AlongYSumsOverColumns", threeByTwo(), tIntegrationAxis::y, 0, {{8, 75}, {4, 25}}},
-        // The plot takes the grid as equidistant with the first cell's width.
-        ProfileCase{"OnlyTheFirstWidthCounts",
-                    threeByTwo({10, 50, 50}),
+        // Telescoped widths: each distance is a real cell edge, counted from the far end.
+        ProfileCase{"TelescopedColumnsUseTheirEdges",
+                    threeByTwo({8, 4, 2}),
                     tIntegrationAxis::x,
                     0,
-                    {{30, 50}, {20, 50}, {10, 0}}},
+                    {{14, 50}, {6, 50}, {2, 0}}},
+        ProfileCase{"TelescopedColumnsWithOffset",
+                    threeByTwo({8, 4, 2}),
+                    tIntegrationAxis::x,
+                    3,
+                    {{11, 50}, {3, 50}}},
+        ProfileCase{"TelescopedRowsUseTheirEdges",
+                    threeByTwo({10, 10, 10}, {4, 1}),
+                    tIntegrationAxis::y,
+                    0,
+                    {{5, 75}, {1, 25}}},
         ProfileCase{"EmptyFieldGivesZeros",
                     withData({{0, 0}, {0, 0}, {0, 0}}),
                     tIntegrationAxis::x,
@@ -86,6 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FootprintProfile, RefusesAFieldThatDoesNotMatchTheGrid) {
   for (const t2dAr& data : {t2dAr{{1, 1}, {2, 0}}, t2dAr{{1, 1}, {2}, {0, 0}}}) {
     const tTraOutFile file = withData(data);
+    EXPECT_THROW(integratedFootprintProfile(file, file.fOutList[0], tIntegrationAxis::x, 0),
+                 std::invalid_argument);
+  }
+}
+
+// The distances are sums of the widths, so each width must be one per cell and positive.
+TEST(FootprintProfile, RefusesWidthsThatGiveNoEdges) {
+  for (const std::vector<double>& dx :
+       {std::vector<double>{10, 10}, std::vector<double>{10, 0, 10}}) {
+    const tTraOutFile file = threeByTwo(dx);
     EXPECT_THROW(integratedFootprintProfile(file, file.fOutList[0], tIntegrationAxis::x, 0),
                  std::invalid_argument);
   }

@@ -122,7 +122,32 @@ TEST(BatchJobs, CountsComeInTheFormsOfTheCommandLine) {
 TEST(BatchJobs, AFolderWithATrailingSeparatorIsTheSameFolder) {
   const JobsFile jobs("project,output\r\np.tra,runs/a/\r\n");
   const tBatchJobs batch = tBatchJobs::read(jobs.file());
+  EXPECT_EQ(batch.jobs()[0].settings->outputFolder, jobs.path("runs/a"));
   EXPECT_EQ(batch.jobWritingTo(jobs.path("runs/a/out_packed.xml")), &batch.jobs()[0]);
+}
+
+// Two jobs whose folders are one through a link once ran into it at the same time: both "done",
+// the first one's footprints lost. The folder is decided once, resolved, when the file is read.
+TEST(BatchJobs, AFolderReachedThroughALinkIsTheSameFolder) {
+  const JobsFile jobs("project,output\r\np.tra,runs/a\r\np.tra,link/\r\n");
+  fs::create_directories(jobs.path("runs/a"));
+  fs::create_directory_symlink(jobs.path("runs/a"), jobs.path("link"));
+  try {
+    tBatchJobs::read(jobs.file());
+    FAIL() << "read";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_NE(std::string(error.what())
+                  .find("the run writes into the folder of line 2, " + jobs.path("runs/a")),
+              std::string::npos)
+        << error.what();
+  }
+  const JobsFile linked("project,output\r\np.tra,link/\r\n");
+  fs::create_directories(linked.path("runs/a"));
+  fs::create_directory_symlink(linked.path("runs/a"), linked.path("link"));
+  const tBatchJobs batch = tBatchJobs::read(linked.file());
+  EXPECT_EQ(batch.jobs()[0].settings->outputFolder, linked.path("runs/a"));
+  EXPECT_EQ(batch.jobWritingTo(linked.path("runs/a/out_packed.xml")), &batch.jobs()[0]);
+  EXPECT_EQ(batch.jobWritingTo(linked.path("link/out_packed.xml")), &batch.jobs()[0]);
 }
 
 TEST(BatchJobs, AProjectThatCannotBeReadIsTheProblemOfItsRunAlone) {
@@ -181,8 +206,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"IntervalBeyondItsRange",
                     "model,x_min,x_max,y_min,y_max,z_min,z_max,particles,interval,duration\r\n"
                     "m.ZDX,1,2,1,2,1,2,2000,3e9,1200\r\n",
-                    "the interval 3e9 is out of range: it must be from -2,147,483,648 to "
-                    "2,147,483,647"},
+                    "the interval 3e9 is out of range: it must be from 0 to 1,000,000,000"},
+        // The ranges of "new": 1e15 particles once took 8 GB before anything refused them.
+        RefusedCase{"ParticlesBeyondTheRangeOfNew",
+                    "model,x_min,x_max,y_min,y_max,z_min,z_max,particles,interval,duration\r\n"
+                    "m.ZDX,1,2,1,2,1,2,1e15,600,1200\r\n",
+                    "jobs.csv:2: the particles 1e15 is out of range: it must be from 1 to "
+                    "1,000,000,000"},
+        RefusedCase{"NoParticles",
+                    "model,x_min,x_max,y_min,y_max,z_min,z_max,particles,interval,duration\r\n"
+                    "m.ZDX,1,2,1,2,1,2,0,600,1200\r\n",
+                    "jobs.csv:2: the particles 0 is out of range: it must be from 1 to "
+                    "1,000,000,000"},
         RefusedCase{"DecimalComma", "project,weight\r\np.tra,\"1,5\"\r\n",
                     "the weight \"1,5\" has a comma"},
         RefusedCase{"NegativeWeight", "project,weight\r\np.tra,-1\r\n",

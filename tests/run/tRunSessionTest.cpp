@@ -72,7 +72,10 @@ TEST(RunSession, RunsOnItsWorkerWhileTheStartingThreadFollowsTheProgress) {
   ASSERT_FALSE(channel.progress().empty());
   EXPECT_EQ(channel.progress().back().shareDone, 1.0);
   EXPECT_EQ(channel.lines().back().rfind("  ", 0), 0u) << "the files written come last";
-  EXPECT_THROW(session.start(claimedInputs(test::smallRun(dir))), std::logic_error);
+  // Another folder: the session's own inputs still hold the first.
+  tRunSettings again = test::smallRun(dir);
+  again.outputFolder = dir.path("again");
+  EXPECT_THROW(session.start(claimedInputs(again)), std::logic_error);
 }
 
 // The stop comes between passes, and the thread that asked for it waits for the end.

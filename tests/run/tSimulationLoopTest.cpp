@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <regex>
 #include <stdexcept>
@@ -54,10 +55,12 @@ Lines filesStartingWith(const RunModel& aModel, const std::string& aPrefix) {
   return names;
 }
 
-// Fields of the particle list records of all list files of a run.
-std::vector<Lines> listRecords(const RunModel& aModel) {
+// Fields of the particle list records of all list files of a run whose names start with
+// aPrefix.
+std::vector<Lines> listRecords(const RunModel& aModel,
+                               const std::string& aPrefix = "ParticleList_") {
   std::vector<Lines> records;
-  for (const std::string& name : filesStartingWith(aModel, "ParticleList_")) {
+  for (const std::string& name : filesStartingWith(aModel, aPrefix)) {
     for (const std::string& line : aModel.lines(name)) {
       if (line == tParticleListFile::kHeaderLine) continue;
       Lines fields;
@@ -178,6 +181,25 @@ TEST_P(ReleaseCounts, ExactlyTheRequestedParticlesAreReleased) {
 
 INSTANTIATE_TEST_SUITE_P(Requests, ReleaseCounts, testing::ValuesIn(kReleaseCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Counts near the 64-bit end once overflowed in the rounding up and gave no passes or negative
+// ones.
+TEST(BatchedRun, PassesOfTheLargestCountsAreCountedWithoutOverflow) {
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+  const struct {
+    std::int64_t requested;
+    std::int64_t batchSize;
+    std::int64_t passes;
+  } cases[] = {{kLargest, 1000000, kLargest / 1000000 + 1},
+               {kLargest, kLargest, 1},
+               {kLargest - 1, kLargest, 1},
+               {kLargest, 2, kLargest / 2 + 1},
+               {2500, 1000, 3}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(tSimulationLoop::passCount(c.requested, c.batchSize), c.passes)
+        << c.requested << " in passes of " << c.batchSize;
+  }
+}
 
 TEST(BatchedRun, BatchesHoldAMillionParticlesUnlessToldOtherwise) {
   RunModel model = risingModel(1);
@@ -334,14 +356,15 @@ struct StopCase {
   int stopAfterPasses;
   std::size_t intervalLines;
   std::size_t outputPairs;
-  std::size_t lists;
+  std::size_t lists;            // under their final names: whole intervals
+  std::size_t unfinishedLists;  // hidden and marked as temporary
 };
 
 // 30 particles in passes of 10 over two intervals: six passes in all.
 const StopCase kStopCases[] = {
-    {"AfterTheFirstPass", 1, 0, 0, 1},
-    {"AfterTheLastPassOfAnInterval", 3, 1, 1, 1},
-    {"InTheSecondInterval", 4, 1, 1, 2},
+    {"AfterTheFirstPass", 1, 0, 0, 0, 1},
+    {"AfterTheLastPassOfAnInterval", 3, 1, 1, 1, 0},
+    {"InTheSecondInterval", 4, 1, 1, 1, 1},
 };
 
 class StopRequests : public testing::TestWithParam<StopCase> {};
@@ -361,8 +384,15 @@ TEST_P(StopRequests, EndTheRunBetweenPassesWithCompletedOutputsIntact) {
   // Each footprint pair with its NetCDF file.
   EXPECT_EQ(filesStartingWith(model, "VirtPart_").size(), 3 * c.outputPairs);
   EXPECT_EQ(filesStartingWith(model, "canyon_").size(), c.outputPairs);
+  // The list of an interval the stop cut short never takes a final name: a reader of the
+  // folder would take it for a whole interval.
   EXPECT_EQ(filesStartingWith(model, "ParticleList_").size(), c.lists);
-  EXPECT_EQ(static_cast<std::int64_t>(listRecords(model).size()), arrivals);
+  const Lines unfinished = filesStartingWith(model, ".ParticleList_");
+  ASSERT_EQ(unfinished.size(), c.unfinishedLists);
+  for (const std::string& name : unfinished) EXPECT_NE(name.find(".tmp-"), std::string::npos);
+  EXPECT_EQ(static_cast<std::int64_t>(listRecords(model).size() +
+                                      listRecords(model, ".ParticleList_").size()),
+            arrivals);
 
   const Lines log = model.lines("logFile.log");
   ASSERT_EQ(log.size(), 5 + c.intervalLines + 6);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "modeldata/TZDTFile.h"
 #include "platform/IoError.h"
@@ -203,7 +204,9 @@ TEST(tResolvedFields, AModelWithNegativeDissipationIsTracedInFewSubSteps) {
 
 // One value that is not a number once spoiled its layer's statistics and sent every particle out
 // on its first sub-step: a run with no arrivals and exit code 0. Loading now stops, naming the
-// file, the variable, how many cells and the first of them.
+// file, the variable, how many cells and the first of them. Object codes beyond 64 bits once
+// ended the check before a run with "roundHalfEven: value outside the 64-bit integer range";
+// the check of the codes alone names them as the load does.
 TEST(tResolvedFields, ValuesThatAreNotFiniteStopTheLoadNamingFileVariableAndCell) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
@@ -229,7 +232,13 @@ TEST(tResolvedFields, ValuesThatAreNotFiniteStopTheLoadNamingFileVariableAndCell
          if (i == 1 && j == 1 && k == 0) c.object = nan;
        },
        "variable 0 \"Objects\" holds 1 value that is not a finite number, the first in cell (1, "
-       "1, 0)"},
+       "1, 0); a run needs finite values everywhere"},
+      {"an object code beyond 64 bits",
+       [&](test::CellValues& c, int i, int j, int k) {
+         if (i == 3 && j == 2 && k == 1) c.object = -1e19f;
+       },
+       "variable 0 \"Objects\" holds 1 value that is beyond the 64-bit range of object codes, the "
+       "first in cell (3, 2, 1); a run needs whole object codes"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -250,6 +259,16 @@ TEST(tResolvedFields, ValuesThatAreNotFiniteStopTheLoadNamingFileVariableAndCell
       EXPECT_EQ(error.path(), header.DataFilename) << c.name;
       EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos)
           << c.name << ": " << error.what();
+    }
+    if (std::string_view(c.expected).starts_with("variable 0 ")) {
+      try {
+        tResolvedFields::loadObjectCodes(header, tGridGeometry(header));
+        ADD_FAILURE() << c.name << ": object codes loaded";
+      } catch (const std::invalid_argument& error) {
+        EXPECT_NE(std::string(error.what()).find(header.DataFilename + ": " + c.expected),
+                  std::string::npos)
+            << c.name << ": " << error.what();
+      }
     }
   }
 }
