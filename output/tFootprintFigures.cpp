@@ -53,6 +53,26 @@ std::optional<double> errorOf(const std::vector<Complement>& aComplements, Pick 
   return jackknifeError(figures);
 }
 
+// The standard error of a level's distance d, through the share the profile holds up to d: the
+// first crossing of a level by a noisy cumulative jumps from bump to bump, so the groups' own
+// distances would spread far wider than the estimate errs (a quantile's jackknife does not
+// converge). The share within d varies smoothly with the particles; its error, divided by the
+// footprint's smoothed density at d, is the distance's error (the delta method for quantiles).
+template <typename Complement>
+std::optional<double> distanceError(const tFootprintStatistics& aWhole, const tFetch& aFetch,
+                                    const std::vector<Complement>& aComplements) {
+  if (!aFetch.distance) return std::nullopt;
+  const double density = aWhole.smoothedDensityAt(*aFetch.distance);
+  if (!(density > 0.0)) return std::nullopt;
+  const std::optional<double> shareError =
+      errorOf(aComplements, [&](const Complement& c) -> std::optional<double> {
+        if (c.statistics.profile.empty()) return std::nullopt;
+        return c.statistics.shareWithin(*aFetch.distance);
+      });
+  if (!shareError) return std::nullopt;
+  return *shareError / density;
+}
+
 std::string percentText(double aShare, int aDecimals = 0) {
   return fmt::format("{:.{}f} %", 100.0 * aShare, aDecimals);
 }
@@ -107,10 +127,8 @@ tFootprintFigures footprintFigures(const tHorizontalGrid& aGrid,
   }
   figures.peakError =
       errorOf(complements, [](const tComplement& c) { return c.statistics.peakDistance; });
-  for (std::size_t n = 0; n < figures.statistics.fetches.size(); ++n) {
-    figures.fetchErrors.push_back(errorOf(complements, [n](const tComplement& c) {
-      return c.statistics.fetches.size() > n ? c.statistics.fetches[n].distance : std::nullopt;
-    }));
+  for (const tFetch& fetch : figures.statistics.fetches) {
+    figures.fetchErrors.push_back(distanceError(figures.statistics, fetch, complements));
   }
   for (std::size_t n = 0; n < figures.statistics.sourceAreas.size(); ++n) {
     figures.areaErrors.push_back(

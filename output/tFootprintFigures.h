@@ -20,7 +20,9 @@ namespace drovelin {
 // Bootstrap, chapter 11): with theta_(g) the figure of every particle but those of group g, among
 // G groups, SE^2 = (G - 1) / G * sum over g of (theta_(g) - mean of the theta_(g))^2. For totals
 // and other sums it is the batch-means error; for distances and areas it stays valid where a
-// figure of one small group alone would be biased. An error is missing where the figure is
+// figure of one small group alone would be biased. A distance's error comes from the error of
+// the share within it divided by the footprint's density there (the delta method): the
+// jackknife of a quantile itself does not converge. An error is missing where the figure is
 // missing in the whole or in any group's complement (a level at the edge of what the model holds),
 // and when fewer than two groups hold particles.
 struct tFootprintFigures {

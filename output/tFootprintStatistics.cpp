@@ -233,6 +233,25 @@ tFootprintStatistics footprintStatistics(const tHorizontalGrid& aGrid, const t2d
   return statistics;
 }
 
+double tFootprintStatistics::shareWithin(double aDistance) const {
+  double share = 0.0;
+  for (const tUpwindBin& bin : profile) {
+    const double start = bin.distance - binWidth / 2.0;
+    if (aDistance <= start) break;
+    share += bin.share * std::min(1.0, (aDistance - start) / binWidth);
+  }
+  return share;
+}
+
+double tFootprintStatistics::smoothedDensityAt(double aDistance) const {
+  if (profile.empty()) return 0.0;
+  const double position = (aDistance - profile.front().distance) / binWidth + 0.5;
+  if (position < 0.0 || position >= static_cast<double>(profile.size())) return 0.0;
+  const std::vector<double> smoothed =
+      smoothedShares(profile, binWidth, std::max(binWidth, peakSmoothing));
+  return smoothed[static_cast<std::size_t>(position)] / binWidth;
+}
+
 std::string tFootprintStatistics::emptinessWords() const {
   if (positiveCells == 0 && negativeCells == 0) return "is zero everywhere";
   if (positiveCells == 0) {

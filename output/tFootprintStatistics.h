@@ -65,6 +65,12 @@ struct tFootprintStatistics {
   std::vector<tFetch> fetches;         // one per kFetchLevels entry when there is a direction
   std::vector<tSourceAreas::tLevel> sourceAreas;  // one per tSourceAreas::kLevels entry
 
+  // The share of the whole footprint the profile holds up to aDistance from the sensor, each
+  // bin's share taken as spread evenly over it.
+  double shareWithin(double aDistance) const;
+  // The profile's share per metre at aDistance, smoothed as for the peak; 0 outside the profile.
+  double smoothedDensityAt(double aDistance) const;
+
   // No footprint: no positive value, or values whose total is not positive.
   bool empty() const { return positiveCells == 0 || !(total > 0.0); }
   // Of an empty footprint, what the field holds, in words that follow "the field": "is zero

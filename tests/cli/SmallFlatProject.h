@@ -28,8 +28,11 @@ inline CliResult makeProject(const std::filesystem::path& aFolder,
   return runCli(aFolder, args);
 }
 
-// A two-interval run of kParticles particles from a box above the middle of the model.
-inline const std::vector<std::string> kSmallRun = {"--particles",
+// A two-interval run of kParticles particles from a box above the middle of the model, traced
+// with the estimator whose outputs, log lines and totals the tests spell out.
+inline const std::vector<std::string> kSmallRun = {"--estimator",
+                                                   "specified",
+                                                   "--particles",
                                                    std::to_string(kParticles),
                                                    "--interval",
                                                    "5",
@@ -43,11 +46,18 @@ inline const std::vector<std::string> kSmallRun = {"--particles",
                                                    "3",
                                                    "5"};
 
+// The small run traced with the estimator named aEstimator instead.
+inline std::vector<std::string> smallRunWith(const std::string& aEstimator) {
+  std::vector<std::string> options = kSmallRun;
+  options[1] = aEstimator;
+  return options;
+}
+
 // A jobs file aFolder/jobs.csv of three runs of the small flat model, each with a weight: two
 // projects from different boxes and, between them, a project file that holds no project.
 inline void makeBatchOfThree(const std::filesystem::path& aFolder) {
-  const std::vector<std::string> counts = {"--particles", "2000",       "--interval",
-                                           "5",           "--duration", "10"};
+  const std::vector<std::string> counts = {"--estimator", "specified", "--particles", "2000",
+                                           "--interval",  "5",         "--duration",  "10"};
   std::vector<std::string> first = counts;
   first.insert(first.end(), {"--box", "14", "16", "6", "10", "3", "5"});
   EXPECT_EQ(makeProject(aFolder, first).exitCode, 0);

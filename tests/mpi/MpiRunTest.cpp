@@ -65,8 +65,7 @@ class MpiRun : public testing::TestWithParam<EstimatorCase> {};
 // one process, one on each rank.
 TEST_P(MpiRun, TwoRanksWriteEveryFileOneProcessWrites) {
   ScratchDir dir;
-  const std::string project =
-      projectIn(dir.root(), test::kSmallRun + Args{"--estimator", GetParam().estimator});
+  const std::string project = projectIn(dir.root(), test::smallRunWith(GetParam().estimator));
   const Args run = {"run", project, "--seed", "7", "--particles-per-pass", "1500"};
   const CliResult single = test::runCli(dir.root(), run + Args{"--threads", "2"});
   ASSERT_EQ(single.exitCode, 0) << single.err;

@@ -176,7 +176,9 @@ TEST(FootprintStatistics, SharesAreOfTheWholeFootprintWhenTheCapturedShareIsKnow
   ASSERT_EQ(s.fetches.size(), expected.size());
   for (std::size_t n = 0; n < expected.size(); ++n) {
     ASSERT_EQ(s.fetches[n].distance.has_value(), expected[n].has_value()) << n;
-    if (expected[n]) EXPECT_NEAR(*s.fetches[n].distance, *expected[n], 1e-9) << n;
+    if (expected[n]) {
+      EXPECT_NEAR(*s.fetches[n].distance, *expected[n], 1e-9) << n;
+    }
   }
   double profileShare = 0.0;
   for (const tUpwindBin& bin : s.profile) profileShare += bin.share;

@@ -16,7 +16,7 @@ using Status = tBatchResult::tStatus;
 
 std::vector<tBatchResult> resultsOf(const std::vector<Status>& aStatuses) {
   std::vector<tBatchResult> results;
-  for (const Status status : aStatuses) results.push_back({.status = status});
+  for (const Status status : aStatuses) results.push_back({.status = status, .message = {}});
   return results;
 }
 
