@@ -126,7 +126,8 @@ void footprintArrays(benchmark::State& state) {
     for (int interval = 0; interval < 2; ++interval) {
       // The arrivals of a run land on the street cells of the ground layer.
       for (std::int32_t i = 10; i < 90; i += 3) {
-        for (std::int32_t j = 10; j < 90; ++j) sums.ratioDetEmitterIJK(i, j, 0) += 1.0;
+        for (std::int32_t j = 10; j < 90; ++j)
+          sums.add(tFootprintSums::tContribution{{i, j, 0}, 1.0, 1.0});
       }
       sums.normalise(kParticles);
       sums.countPositions(stillTraced);

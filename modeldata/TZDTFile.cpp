@@ -70,16 +70,29 @@ std::int64_t valuesInFile(std::FILE* handle, const std::filesystem::path& file) 
                         gridText(grid)));
 }
 
+// The file, open, once it is known to hold variable `variable` whole.
+FileHandle openVariable(const std::filesystem::path& file, const TZDTFile::Grid& grid,
+                        std::int32_t variable) {
+  checkGrid(file, grid, variable);
+  FileHandle handle = openForReading(file);
+  const std::int64_t available = valuesInFile(handle.get(), file);
+  if (available < (variable + 1) * grid.layerSize()) {
+    throwTooShort(file, grid, variable, available);
+  }
+  return handle;
+}
+
+TZDTFile::Grid gridOf(const TZDXFile& header) {
+  return {header.GridsI, header.GridsJ, header.GridsK};
+}
+
 }  // namespace
 
 std::vector<float> TZDTFile::ReadVariable(const std::filesystem::path& file, Grid grid,
                                           std::int32_t variable) {
-  checkGrid(file, grid, variable);
+  FileHandle handle = openVariable(file, grid, variable);
   const std::int64_t count = grid.layerSize();
   const std::int64_t first = variable * count;
-  FileHandle handle = openForReading(file);
-  const std::int64_t available = valuesInFile(handle.get(), file);
-  if (available < first + count) throwTooShort(file, grid, variable, available);
 
   std::vector<float> values(static_cast<std::size_t>(count));
   if (count == 0) return values;
@@ -98,8 +111,11 @@ std::vector<float> TZDTFile::ReadVariable(const std::filesystem::path& file, Gri
 }
 
 std::vector<float> TZDTFile::ReadVariable(const TZDXFile& header, std::int32_t variable) {
-  return ReadVariable(header.DataFilename, Grid{header.GridsI, header.GridsJ, header.GridsK},
-                      variable);
+  return ReadVariable(header.DataFilename, gridOf(header), variable);
+}
+
+void TZDTFile::RequireVariable(const TZDXFile& header, std::int32_t variable) {
+  openVariable(header.DataFilename, gridOf(header), variable);
 }
 
 void TZDTFile::Write(const std::filesystem::path& file, Grid grid,

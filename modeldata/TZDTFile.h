@@ -28,6 +28,9 @@ class TZDTFile {
                                          std::int32_t variable);
   // Convenience for a header that was read: its DataFilename and grid counts.
   static std::vector<float> ReadVariable(const TZDXFile& header, std::int32_t variable);
+  // Throws as ReadVariable would when the file of a header cannot be opened or does not hold
+  // variable `variable` whole, without reading its values.
+  static void RequireVariable(const TZDXFile& header, std::int32_t variable);
 
   // Writes every variable in order, each holding exactly grid.layerSize() values in file
   // order; the file is written whole to a temporary name and renamed when complete.

@@ -171,15 +171,15 @@ std::int64_t tMpiPassTracer::particlesInModel(const tParticleManager& aManager) 
 void tMpiPassTracer::updateFootprints(tParticleManager& aManager) {
   aManager.updateFootprints();
   fRanks.sum();
-  t3DArrayDouble& counts = aManager.footprint().CurrPosIJK;
+  t3DArray<std::int32_t>& counts = aManager.footprint().CurrPosIJK;
   const bool root = fRanks.rank() == 0;
   for (std::size_t first = 0; first < counts.size(); first += kCountsPerReduction) {
     const int values = static_cast<int>(std::min(kCountsPerReduction, counts.size() - first));
-    double* own = counts.data() + first;
-    MPI_Reduce(root ? MPI_IN_PLACE : own, own, values, MPI_DOUBLE, MPI_SUM, 0,
+    std::int32_t* own = counts.data() + first;
+    MPI_Reduce(root ? MPI_IN_PLACE : own, own, values, MPI_INT32_T, MPI_SUM, 0,
                fRanks.communicator());
   }
-  if (!root) fBytesSent += static_cast<std::int64_t>(counts.size() * sizeof(double));
+  if (!root) fBytesSent += static_cast<std::int64_t>(counts.size() * sizeof(std::int32_t));
   ++fIntervals;
 }
 

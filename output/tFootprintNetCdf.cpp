@@ -109,6 +109,13 @@ class tNcFile {
   void values(int aVariable, const std::vector<double>& aValues) {
     check(nc_put_var_double(fId, aVariable, aValues.data()));
   }
+  // Layer aLayer of a variable on (z, y, x) of aRows by aColumns values.
+  void layer(int aVariable, std::size_t aLayer, std::size_t aRows, std::size_t aColumns,
+             const std::vector<double>& aValues) {
+    const std::size_t start[] = {aLayer, 0, 0};
+    const std::size_t count[] = {1, aRows, aColumns};
+    check(nc_put_vara_double(fId, aVariable, start, count, aValues.data()));
+  }
   // Closes the file and hands over its bytes.
   tNcImage close() {
     fOpen = false;
@@ -160,15 +167,16 @@ std::vector<double> onYX(const t2dAr& aField, const tGridShape& aShape) {
   return onYX(aField, aShape, [](std::size_t, std::size_t) { return 1.0; });
 }
 
-std::vector<double> onZYX(const t3DArrayDouble& aField, const tGridShape& aShape) {
+// Layer aLayer of a per-cell field on (y, x), x running fastest. A field goes to the file a layer
+// at a time, so that writing it never takes a second copy of the whole grid.
+std::vector<double> layerOnYX(const t3DArrayDouble& aField, const tGridShape& aShape,
+                              std::size_t aLayer) {
   std::vector<double> values;
-  values.reserve(aField.size());
-  for (std::size_t k = 0; k < aShape.layers; ++k) {
-    for (std::size_t j = 0; j < aShape.rows; ++j) {
-      for (std::size_t i = 0; i < aShape.columns; ++i) {
-        values.push_back(aField(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j),
-                                static_cast<std::int32_t>(k)));
-      }
+  values.reserve(aShape.columns * aShape.rows);
+  for (std::size_t j = 0; j < aShape.rows; ++j) {
+    for (std::size_t i = 0; i < aShape.columns; ++i) {
+      values.push_back(aField(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j),
+                              static_cast<std::int32_t>(aLayer)));
     }
   }
   return values;
@@ -550,7 +558,11 @@ void writeContent(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
   describeTrust(aFile, aContent);
   aFile.endDefinitions();
   for (const tPendingValues& values : pending) aFile.values(values.variable, values.values);
-  for (const auto& [variable, cells] : cellFields) aFile.values(variable, onZYX(*cells, shape));
+  for (const auto& [variable, cells] : cellFields) {
+    for (std::size_t k = 0; k < shape.layers; ++k) {
+      aFile.layer(variable, k, shape.rows, shape.columns, layerOnYX(*cells, shape, k));
+    }
+  }
 }
 
 }  // namespace

@@ -38,9 +38,15 @@ std::vector<FootprintVariable> footprintVariables(const tFootprintOutputContent&
   const double levels = c.header.GridsK;
   const tResolvedFields& fields = c.fields;
   const tFootprintSums& sums = c.sums;
-  const auto nonZero = [](const t3DArrayDouble& aArray) {
-    return [&aArray](std::int32_t i, std::int32_t j, std::int32_t k) {
-      return ifNonZero(aArray(i, j, k));
+  // A column value stands at the ground level; the levels above hold none.
+  const auto column = [](const t3DArrayDouble& aColumns) {
+    return [&aColumns](std::int32_t i, std::int32_t j, std::int32_t k) {
+      return k == 0 ? ifNonZero(aColumns(i, j, 0)) : kNoValue;
+    };
+  };
+  const auto cell = [&sums](double tEmitterCellSums::tCell::*aSum) {
+    return [&sums, aSum](std::int32_t i, std::int32_t j, std::int32_t k) {
+      return ifNonZero(sums.emitterCells.value(i, j, k, aSum));
     };
   };
   const auto wind = [&fields](float tCellRecord::*aComponent) {
@@ -70,19 +76,22 @@ std::vector<FootprintVariable> footprintVariables(const tFootprintOutputContent&
        }},
       {"CO2 Flux (not yet avail) (ug/s)",
        [](std::int32_t, std::int32_t, std::int32_t) { return kNoValue; }},
-      {"Current position of Particles in model( )", nonZero(sums.CurrPosIJK)},
-      {"Source location of Particles Vertical Sum ( )", nonZero(sums.SourceStrengthIJ)},
-      {"Source location of Particles 3d ( )", nonZero(sums.SourceStrengthIJK)},
-      {"Concentration footprint Vertical Sum ( )", nonZero(sums.ConFootprintIJ)},
-      {"Concentration footprint 3d ( )", nonZero(sums.ConFootprintIJK)},
+      {"Current position of Particles in model( )",
+       [&sums](std::int32_t i, std::int32_t j, std::int32_t k) {
+         return ifNonZero(sums.CurrPosIJK(i, j, k));
+       }},
+      {"Source location of Particles Vertical Sum ( )", column(sums.SourceStrengthIJ)},
+      {"Source location of Particles 3d ( )", cell(&tEmitterCellSums::tCell::sources)},
+      {"Concentration footprint Vertical Sum ( )", column(sums.ConFootprintIJ)},
+      {"Concentration footprint 3d ( )", cell(&tEmitterCellSums::tCell::concentrationFootprint)},
       {"wDet/wTakeOff Vertical Avg. ( )",
        [&sums, levels](std::int32_t i, std::int32_t j, std::int32_t k) {
-         const double sum = sums.ratioDetEmitterIJ(i, j, k);
+         const double sum = k == 0 ? sums.ratioDetEmitterIJ(i, j, 0) : 0.0;
          return sum != 0.0 ? sum / levels : kNoValue;
        }},
-      {"wDet/wTakeOff footprint 3d ( )", nonZero(sums.ratioDetEmitterIJK)},
-      {"Flux footprint Vertical Sum ( )", nonZero(sums.FlxFootprintIJ)},
-      {"Flux footprint 3d ( )", nonZero(sums.FlxFootprintIJK)},
+      {"wDet/wTakeOff footprint 3d ( )", cell(&tEmitterCellSums::tCell::fluxRatio)},
+      {"Flux footprint Vertical Sum ( )", column(sums.FlxFootprintIJ)},
+      {"Flux footprint 3d ( )", cell(&tEmitterCellSums::tCell::fluxFootprint)},
   };
 }
 
@@ -99,6 +108,20 @@ t2dAr emitterColumns(const tResolvedFields& aFields) {
     }
   }
   return columns;
+}
+
+// One per-cell sum on the whole grid: only the pages of the reached cells are written.
+t3DArrayDouble cellsOnGrid(const tEmitterCellSums& aCells, double tEmitterCellSums::tCell::*aSum) {
+  t3DArrayDouble values(aCells.gridsI(), aCells.gridsJ(), aCells.gridsK());
+  for (std::int32_t i = 0; i < aCells.gridsI(); ++i) {
+    for (std::int32_t j = 0; j < aCells.gridsJ(); ++j) {
+      for (std::int32_t k = 0; k < aCells.gridsK(); ++k) {
+        if (const tEmitterCellSums::tCell* cell = aCells.find(i, j, k))
+          values(i, j, k) = cell->*aSum;
+      }
+    }
+  }
+  return values;
 }
 
 t2dAr groundLevel(const t3DArrayDouble& aColumns) {
@@ -228,9 +251,11 @@ tFootprintFigures writeFootprintNetCdfFile(const tFootprintOutputContent& c,
   content.fluxFootprintColumns = groundLevel(c.sums.FlxFootprintIJ);
   content.concentrationFootprintColumns = groundLevel(c.sums.ConFootprintIJ);
   content.sourceLocationColumns = groundLevel(c.sums.SourceStrengthIJ);
-  content.fluxFootprintCells = c.sums.FlxFootprintIJK;
-  content.concentrationFootprintCells = c.sums.ConFootprintIJK;
-  content.sourceLocationCells = c.sums.SourceStrengthIJK;
+  content.fluxFootprintCells =
+      cellsOnGrid(c.sums.emitterCells, &tEmitterCellSums::tCell::fluxFootprint);
+  content.concentrationFootprintCells =
+      cellsOnGrid(c.sums.emitterCells, &tEmitterCellSums::tCell::concentrationFootprint);
+  content.sourceLocationCells = cellsOnGrid(c.sums.emitterCells, &tEmitterCellSums::tCell::sources);
   content.detector = c.detector;
   content.particlesReleased = c.particlesReleased;
   content.particlesArrived = c.particlesArrived;
@@ -249,7 +274,7 @@ tFootprintFigures writeFootprintNetCdfFile(const tFootprintOutputContent& c,
 std::optional<tFootprintFigures> tFootprintOutput::writeOutput(
     const tFootprintOutputContent& aContent, const std::filesystem::path& aOutputDir,
     const std::string& aFileName, bool aVerbose) {
-  if (!onGrid(aContent.header, aContent.sums.SourceStrengthIJK) ||
+  if (!onGrid(aContent.header, aContent.sums.emitterCells) ||
       !onGrid(aContent.header, aContent.fields)) {
     throw std::invalid_argument(
         "The footprint outputs need the resolved-scale fields of the run's model grid");

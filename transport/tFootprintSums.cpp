@@ -4,30 +4,26 @@
 
 namespace drovelin {
 
-std::array<t3DArrayDouble*, 11> tFootprintSums::gridArrays() {
-  return {&CurrPosIJK,         &SourceStrengthIJ, &SourceStrengthIJK, &ratioDetEmitterIJ,
-          &ratioDetEmitterIJK, &ddw_EmitterIJ,    &ddw_EmitterIJK,    &FlxFootprintIJ,
-          &FlxFootprintIJK,    &ConFootprintIJ,   &ConFootprintIJK};
-}
-
-std::array<t3DArrayDouble*, 3> tFootprintSums::columnArrays() {
-  return {&SurfaceSourceIJ, &surfaceRatioIJ, &SurfaceFlxFootprintIJ};
+std::array<t3DArrayDouble*, tFootprintSums::kColumnArrays> tFootprintSums::columnArrays() {
+  return {&SourceStrengthIJ, &ratioDetEmitterIJ, &ddw_EmitterIJ,  &FlxFootprintIJ,
+          &ConFootprintIJ,   &SurfaceSourceIJ,   &surfaceRatioIJ, &SurfaceFlxFootprintIJ};
 }
 
 std::int64_t tFootprintSums::particlesInGroup(int aGroup, std::int64_t aParticlesReleased) {
   return aParticlesReleased <= aGroup ? 0 : (aParticlesReleased - 1 - aGroup) / kGroups + 1;
 }
 
-tFootprintSums::tFootprintSums(std::int32_t aGridsI, std::int32_t aGridsJ, std::int32_t aGridsK) {
-  for (t3DArrayDouble* array : gridArrays()) array->setLength(aGridsI, aGridsJ, aGridsK);
+tFootprintSums::tFootprintSums(std::int32_t aGridsI, std::int32_t aGridsJ, std::int32_t aGridsK)
+    : CurrPosIJK(aGridsI, aGridsJ, aGridsK), emitterCells(aGridsI, aGridsJ, aGridsK) {
   for (t3DArrayDouble* array : columnArrays()) array->setLength(aGridsI, aGridsJ, 1);
   groupRatioIJ.setLength(kGroups, aGridsI, aGridsJ);
   groupSurfaceRatioIJ.setLength(kGroups, aGridsI, aGridsJ);
 }
 
 void tFootprintSums::clear() {
-  for (t3DArrayDouble* array : gridArrays()) array->clear();
+  CurrPosIJK.clear();
   for (t3DArrayDouble* array : columnArrays()) array->clear();
+  emitterCells.clear();
   groupRatioIJ.clear();
   groupSurfaceRatioIJ.clear();
 }
@@ -38,11 +34,12 @@ void tFootprintSums::add(const tContribution& aContribution) {
   const auto flux = static_cast<float>(aContribution.fluxRatio);
   if (aContribution.onEmitter) {
     SourceStrengthIJ(cell.i, cell.j, 0) += 1.0;
-    SourceStrengthIJK(cell.i, cell.j, cell.k) += 1.0;
     ratioDetEmitterIJ(cell.i, cell.j, 0) += aContribution.fluxRatio;
-    ratioDetEmitterIJK(cell.i, cell.j, cell.k) += aContribution.fluxRatio;
     ddw_EmitterIJ(cell.i, cell.j, 0) += aContribution.inverseTakeOff;
-    ddw_EmitterIJK(cell.i, cell.j, cell.k) += aContribution.inverseTakeOff;
+    tEmitterCellSums::tCell& sums = emitterCells.at(cell.i, cell.j, cell.k);
+    sums.sources += 1.0;
+    sums.fluxRatio += aContribution.fluxRatio;
+    sums.inverseTakeOff += aContribution.inverseTakeOff;
     groupRatioIJ(group, cell.i, cell.j) += flux;
   }
   if (aContribution.onSurface) {
@@ -52,9 +49,9 @@ void tFootprintSums::add(const tContribution& aContribution) {
   }
 }
 
-// Cells no particle has reached keep their footprint of 0 without being written: their counts
-// only grow until they are cleared, so those cells never held anything else, and their pages of
-// the arrays need not be touched.
+// Columns no particle has reached keep their footprint of 0 without being written: their counts
+// only grow until they are cleared, so those columns never held anything else, and their pages
+// of the arrays need not be touched. Every reached emitter cell holds a touchdown.
 void tFootprintSums::normalise(std::int64_t aParticlesReleased) {
   if (aParticlesReleased <= 0) return;
   const double factor = 2.0 / static_cast<double>(aParticlesReleased);
@@ -69,10 +66,18 @@ void tFootprintSums::normalise(std::int64_t aParticlesReleased) {
   };
   scale(SourceStrengthIJ, ratioDetEmitterIJ, FlxFootprintIJ);
   scale(SourceStrengthIJ, ddw_EmitterIJ, ConFootprintIJ);
-  scale(SourceStrengthIJK, ratioDetEmitterIJK, FlxFootprintIJK);
-  scale(SourceStrengthIJK, ddw_EmitterIJK, ConFootprintIJK);
+  for (tEmitterCellSums::tCell& cell : emitterCells.reachedCells()) {
+    cell.fluxFootprint = factor * cell.fluxRatio;
+    cell.concentrationFootprint = factor * cell.inverseTakeOff;
+  }
   scale(SurfaceSourceIJ, surfaceRatioIJ, SurfaceFlxFootprintIJ);
   CurrPosIJK.clear();
+}
+
+std::size_t tFootprintSums::bytesHeld() const {
+  return CurrPosIJK.size() * sizeof(std::int32_t) +
+         kColumnArrays * SourceStrengthIJ.size() * sizeof(double) + emitterCells.bytesHeld() +
+         (groupRatioIJ.size() + groupSurfaceRatioIJ.size()) * sizeof(float);
 }
 
 void tFootprintSums::countPositions(const tParticleList& aParticles) {
@@ -82,7 +87,7 @@ void tFootprintSums::countPositions(const tParticleList& aParticles) {
   };
   for (const tParticle& particle : aParticles) {
     if (particle.fInModel && inGrid(particle.fPosGrid)) {
-      CurrPosIJK(particle.fPosGrid.i, particle.fPosGrid.j, particle.fPosGrid.k) += 1.0;
+      ++CurrPosIJK(particle.fPosGrid.i, particle.fPosGrid.j, particle.fPosGrid.k);
     }
   }
 }

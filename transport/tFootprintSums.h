@@ -4,16 +4,18 @@
 #include <cstdint>
 
 #include "transport/t3DArray.h"
+#include "transport/tEmitterCellSums.h"
 #include "transport/tParticleList.h"
 #include "transport/tTouchdown.h"
 
 namespace drovelin {
 
 // The per-column and per-cell sums over the particles that reached the emitter zone, and the
-// footprints made of them at the end of an output interval. The arrays named ...IJ have the
-// grid's full size but hold their column values at level 0 only. Beside them, per column, the
-// sums over the touchdowns on every horizontal surface, emitting or not, and the flux sums of
-// each group of particles, from whose spread the error bars follow.
+// footprints made of them at the end of an output interval. The arrays named ...IJ hold one
+// value per column (layer 0 only); the per-cell sums are held only for the emitter cells that
+// touchdowns reached, and only the particles' current positions fill the whole grid. Beside
+// them, per column, the sums over the touchdowns on every horizontal surface, emitting or not,
+// and the flux sums of each group of particles, from whose spread the error bars follow.
 //
 // The sums are those of the backward estimator (Flesch, Wilson and Yee 1995, J. Appl. Meteorol.
 // 34, 1320-1332): a flux footprint is 2 / Ne times the sum of wDetector / |wTakeOff| over the
@@ -50,27 +52,29 @@ struct tFootprintSums {
   tFootprintSums() = default;
   tFootprintSums(std::int32_t aGridsI, std::int32_t aGridsJ, std::int32_t aGridsK);
 
-  // Every array back to zeros.
+  // Every sum and footprint back to zeros.
   void clear();
   void add(const tContribution& aContribution);
   void add(const tTouchdown& aTouchdown) { add(contributionOf(aTouchdown)); }
   // The footprints from the sums, with Ne = aParticlesReleased; the current positions start
   // again from 0. With no particle released nothing changes.
   void normalise(std::int64_t aParticlesReleased);
+  // The bytes the sums hold, pages never written included.
+  std::size_t bytesHeld() const;
   // Adds the particles of aParticles that are still in the model to the current positions.
   void countPositions(const tParticleList& aParticles);
 
-  t3DArrayDouble CurrPosIJK;
+  // The particles still in the model per cell: counts, which never exceed the particles of a
+  // run (at most 10^9).
+  t3DArray<std::int32_t> CurrPosIJK;
+  // Per column: the touchdowns, their sums and the footprints made of them.
   t3DArrayDouble SourceStrengthIJ;
-  t3DArrayDouble SourceStrengthIJK;
   t3DArrayDouble ratioDetEmitterIJ;
-  t3DArrayDouble ratioDetEmitterIJK;
   t3DArrayDouble ddw_EmitterIJ;
-  t3DArrayDouble ddw_EmitterIJK;
   t3DArrayDouble FlxFootprintIJ;
-  t3DArrayDouble FlxFootprintIJK;
   t3DArrayDouble ConFootprintIJ;
-  t3DArrayDouble ConFootprintIJK;
+  // Per reached emitter cell: the same sums and footprints.
+  tEmitterCellSums emitterCells;
 
   // Per column, one layer each: over the touchdowns on every horizontal surface the count, the
   // sum of wDetector / |wTakeOff| and the footprint made of it.
@@ -84,8 +88,8 @@ struct tFootprintSums {
   t3DArray<float> groupSurfaceRatioIJ;
 
  private:
-  std::array<t3DArrayDouble*, 11> gridArrays();
-  std::array<t3DArrayDouble*, 3> columnArrays();
+  static constexpr std::size_t kColumnArrays = 8;
+  std::array<t3DArrayDouble*, kColumnArrays> columnArrays();
 };
 
 }  // namespace drovelin

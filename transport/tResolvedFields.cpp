@@ -41,6 +41,10 @@ std::array<const std::vector<float>*, 6> listsOf(const tFieldValues& aValues) {
   return {&aValues.objects, &aValues.u, &aValues.v, &aValues.w, &aValues.tke, &aValues.dissipation};
 }
 
+// What the lists are called in errors, in the order of tFieldValues.
+constexpr std::array<const char*, 6> kListNames = {
+    "of object codes", "u", "v", "w", "of turbulent kinetic energy", "of dissipation"};
+
 // The cell of the n-th value in the values file's order (i fastest, then j, then k).
 tPosGrid cellOfValue(std::size_t aValue, std::int32_t aGridsI, std::int32_t aGridsJ) {
   const auto layerSize = static_cast<std::size_t>(aGridsI) * aGridsJ;
@@ -83,12 +87,9 @@ void requireNone(std::int32_t aVariable, const std::vector<float>& aValues, bool
   }
 }
 
-void requireFinite(const tFieldValues& aValues, std::int32_t aGridsI, std::int32_t aGridsJ) {
-  const auto lists = listsOf(aValues);
-  for (std::size_t list = 0; list < lists.size(); ++list) {
-    requireNone(kFieldVariables[list], *lists[list], isNotFinite, tFault::notFinite, aGridsI,
-                aGridsJ);
-  }
+void requireFinite(const std::vector<float>& aValues, std::int32_t aVariable, std::int32_t aGridsI,
+                   std::int32_t aGridsJ) {
+  requireNone(aVariable, aValues, isNotFinite, tFault::notFinite, aGridsI, aGridsJ);
 }
 
 void requireObjectCodes(const std::vector<float>& aCodes, std::int32_t aGridsI,
@@ -158,32 +159,49 @@ std::string describeRaised(const tRaisedFieldValues& aRaised,
       aRaised.firstCell.k, aRaised.floor, tke ? "m2 s-2" : "m2 s-3");
 }
 
-tResolvedFields::tResolvedFields(const tGridGeometry& aGeometry, const tFieldValues& aValues)
+tResolvedFields::tResolvedFields(const tGridGeometry& aGeometry)
     : fObjects(aGeometry.gridsI(), aGeometry.gridsJ(), aGeometry.gridsK()),
-      fRecords(kGuardRecords + fObjects.size()) {
-  storeValues(aValues);
+      fRecords(kGuardRecords + fObjects.size()) {}
+
+tResolvedFields::tResolvedFields(const tGridGeometry& aGeometry, const tFieldValues& aValues)
+    : tResolvedFields(aGeometry) {
+  const auto lists = listsOf(aValues);
+  for (std::size_t list = 0; list < lists.size(); ++list) storeValues(list, *lists[list]);
+  derive(aGeometry);
+}
+
+// The variables are read one at a time, each stored before the next is read: the run's
+// process never holds the values file beside the store made of it. Every variable is checked
+// for presence first, so a short file is reported before anything is read.
+tResolvedFields tResolvedFields::load(const TZDXFile& aZDXFile, const tGridGeometry& aGeometry) {
+  for (const std::int32_t variable : kFieldVariables) {
+    TZDTFile::RequireVariable(aZDXFile, variable);
+  }
+  // The emitter values only have to be present: emitters follow from the object codes.
+  TZDTFile::RequireVariable(aZDXFile, kEmitterVariable);
+  tResolvedFields fields(aGeometry);
+  try {
+    for (std::size_t list = 0; list < kFieldVariables.size(); ++list) {
+      fields.storeValues(list, TZDTFile::ReadVariable(aZDXFile, kFieldVariables[list]));
+    }
+  } catch (const tUnusableFieldValues& error) {
+    throw platform::IoError(aZDXFile.DataFilename, unusableInFile(aZDXFile, error));
+  }
+  fields.derive(aGeometry);
+  return fields;
+}
+
+std::size_t tResolvedFields::bytesHeld() const {
+  return fObjects.size() * sizeof(std::int64_t) + fRecords.capacity() * sizeof(tCellRecord) +
+         fCellClasses.capacity() + fOpenNeighbours.capacity() * sizeof(std::uint32_t);
+}
+
+void tResolvedFields::derive(const tGridGeometry& aGeometry) {
   classifyCells();
   raiseDamagedFreeAirValues();
   markOpenNeighbours();
   computeLevelStatistics();
   computeTKEGradients(aGeometry);
-}
-
-tResolvedFields tResolvedFields::load(const TZDXFile& aZDXFile, const tGridGeometry& aGeometry) {
-  tFieldValues values;
-  values.objects = TZDTFile::ReadVariable(aZDXFile, kObjectVariable);
-  values.u = TZDTFile::ReadVariable(aZDXFile, kWindUVariable);
-  values.v = TZDTFile::ReadVariable(aZDXFile, kWindVVariable);
-  values.w = TZDTFile::ReadVariable(aZDXFile, kWindWVariable);
-  values.tke = TZDTFile::ReadVariable(aZDXFile, kTKEVariable);
-  values.dissipation = TZDTFile::ReadVariable(aZDXFile, kDissipationVariable);
-  // The emitter values only have to be present: emitters follow from the object codes.
-  TZDTFile::ReadVariable(aZDXFile, kEmitterVariable);
-  try {
-    return tResolvedFields(aGeometry, values);
-  } catch (const tUnusableFieldValues& error) {
-    throw platform::IoError(aZDXFile.DataFilename, unusableInFile(aZDXFile, error));
-  }
 }
 
 t3DArrayInt64 tResolvedFields::loadObjectCodes(const TZDXFile& aZDXFile,
@@ -216,27 +234,23 @@ std::int64_t tResolvedFields::objectCodeOf(float aStored) {
   return code == kSecondObstacleCode ? kObstacleCode : code;
 }
 
-void tResolvedFields::storeValues(const tFieldValues& aValues) {
-  const std::size_t cells = fObjects.size();
-  requireOnePerCell(aValues.objects, cells, "of object codes");
-  requireOnePerCell(aValues.u, cells, "u");
-  requireOnePerCell(aValues.v, cells, "v");
-  requireOnePerCell(aValues.w, cells, "w");
-  requireOnePerCell(aValues.tke, cells, "of turbulent kinetic energy");
-  requireOnePerCell(aValues.dissipation, cells, "of dissipation");
-  requireFinite(aValues, gridsI(), gridsJ());
-  requireObjectCodes(aValues.objects, gridsI(), gridsJ());
+void tResolvedFields::storeValues(std::size_t aList, const std::vector<float>& aValues) {
+  requireOnePerCell(aValues, fObjects.size(), kListNames[aList]);
+  requireFinite(aValues, kFieldVariables[aList], gridsI(), gridsJ());
+  if (aList == 0) requireObjectCodes(aValues, gridsI(), gridsJ());
+  // The records' members in the order of tFieldValues, the object codes aside.
+  static constexpr std::array<float tCellRecord::*, 6> kMembers = {
+      nullptr,         &tCellRecord::u, &tCellRecord::v,
+      &tCellRecord::w, &tCellRecord::e, &tCellRecord::eps};
   std::size_t n = 0;
   for (std::int32_t k = 0; k < gridsK(); ++k) {
     for (std::int32_t j = 0; j < gridsJ(); ++j) {
       for (std::int32_t i = 0; i < gridsI(); ++i, ++n) {
-        fObjects(i, j, k) = objectCodeOf(aValues.objects[n]);
-        tCellRecord& cell = recordAt(offset(i, j, k));
-        cell.u = aValues.u[n];
-        cell.v = aValues.v[n];
-        cell.w = aValues.w[n];
-        cell.e = aValues.tke[n];
-        cell.eps = aValues.dissipation[n];
+        if (aList == 0) {
+          fObjects(i, j, k) = objectCodeOf(aValues[n]);
+        } else {
+          recordAt(offset(i, j, k)).*kMembers[aList] = aValues[n];
+        }
       }
     }
   }

@@ -153,6 +153,8 @@ class tResolvedFields {
     return fCellClasses[offset(i, j, k)];
   }
   const tLevelStatistics& levels() const { return fLevels; }
+  // The bytes the store holds.
+  std::size_t bytesHeld() const;
 
   // The floors for damaged free-air values: a TKE of 1e-4 m²/s² (sigma of 8 mm/s, near calm) and
   // a dissipation of 1e-7 m²/s³ (a time scale of the order of an hour at that TKE).
@@ -170,7 +172,12 @@ class tResolvedFields {
   std::uint32_t openNeighbours(std::size_t aOffset) const { return fOpenNeighbours[aOffset]; }
 
  private:
-  void storeValues(const tFieldValues& aValues);
+  // The cells of aGeometry's grid, all zero.
+  explicit tResolvedFields(const tGridGeometry& aGeometry);
+  // Stores the values of list aList of tFieldValues (0 the object codes).
+  void storeValues(std::size_t aList, const std::vector<float>& aValues);
+  // Everything that follows from the stored values.
+  void derive(const tGridGeometry& aGeometry);
   void raiseDamagedFreeAirValues();
   void classifyCells();
   void markOpenNeighbours();

@@ -80,6 +80,22 @@ TEST(ZDTFile, ReadsThroughAHeader) {
   EXPECT_EQ(TZDTFile::ReadVariable(header, 1)[0], 500.0f);
 }
 
+// A run checks that every variable it needs is there before it reads any of them.
+TEST(ZDTFile, RequiringAVariableFailsOnlyWhenTheFileDoesNotHoldItWhole) {
+  ScratchDir dir;
+  TZDTFile::Write(dir.path("m.ZDT"), kGrid, numberedVariables(2, kGrid));
+  TZDXFile header;
+  header.DataFilename = dir.path("m.ZDT");
+  header.GridsI = 10;
+  header.GridsJ = 10;
+  header.GridsK = 5;
+  EXPECT_NO_THROW(TZDTFile::RequireVariable(header, 1));
+  const std::string message = errorOf([&] { TZDTFile::RequireVariable(header, 2); });
+  EXPECT_NE(message.find("too few for variable 2"), std::string::npos) << message;
+  header.DataFilename = dir.path("none.ZDT");
+  EXPECT_THROW(TZDTFile::RequireVariable(header, 0), platform::IoError);
+}
+
 TEST(ZDTFile, FindsAValuesFileWhoseExtensionDiffersInLetterCase) {
   ScratchDir dir;
   TZDTFile::Write(dir.path("m.zdt"), kGrid, numberedVariables(1, kGrid));

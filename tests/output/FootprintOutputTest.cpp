@@ -207,13 +207,16 @@ TEST(FootprintCells, PerCellArraysKeepEachLevel) {
   run.write();
 
   const tFootprintSums& m = run.sums();
+  using tCell = tEmitterCellSums::tCell;
+  const tEmitterCellSums& cells = m.emitterCells;
   EXPECT_EQ(m.ratioDetEmitterIJ(5, 7, 0), 2.5);
   EXPECT_EQ(m.ddw_EmitterIJ(5, 7, 0), 6.0);
-  EXPECT_EQ(m.ratioDetEmitterIJK(5, 7, 3), 2.0);
-  EXPECT_EQ(m.ddw_EmitterIJK(5, 7, 3), 4.0);
-  EXPECT_DOUBLE_EQ(m.FlxFootprintIJK(5, 7, 0), 0.000001);
-  EXPECT_DOUBLE_EQ(m.FlxFootprintIJK(5, 7, 3), 0.000004);
-  EXPECT_DOUBLE_EQ(m.ConFootprintIJK(5, 7, 3), 0.000008);
+  EXPECT_EQ(cells.value(5, 7, 3, &tCell::fluxRatio), 2.0);
+  EXPECT_EQ(cells.value(5, 7, 3, &tCell::inverseTakeOff), 4.0);
+  EXPECT_DOUBLE_EQ(cells.value(5, 7, 0, &tCell::fluxFootprint), 0.000001);
+  EXPECT_DOUBLE_EQ(cells.value(5, 7, 3, &tCell::fluxFootprint), 0.000004);
+  EXPECT_DOUBLE_EQ(cells.value(5, 7, 3, &tCell::concentrationFootprint), 0.000008);
+  EXPECT_EQ(cells.find(5, 7, 1), nullptr);
   EXPECT_EQ(run.at(run.variable(kSource3d), {5, 7, 3}), 1.0f);
   EXPECT_EQ(run.at(run.variable(kSource3d), {5, 7, 1}), kNoValue);
   EXPECT_EQ(run.at(run.variable(kRatio3d), {5, 7, 3}), 2.0f);
@@ -419,13 +422,15 @@ TEST(FootprintSums, ClearingEmptiesEveryOutputArray) {
   run.write();
   tFootprintSums& m = run.sums();
   m.clear();
-  for (const t3DArrayDouble* array :
-       {&m.CurrPosIJK, &m.SourceStrengthIJ, &m.SourceStrengthIJK, &m.ratioDetEmitterIJ,
-        &m.ratioDetEmitterIJK, &m.ddw_EmitterIJ, &m.ddw_EmitterIJK, &m.FlxFootprintIJ,
-        &m.FlxFootprintIJK, &m.ConFootprintIJ, &m.ConFootprintIJK}) {
+  EXPECT_TRUE(std::all_of(m.CurrPosIJK.data(), m.CurrPosIJK.data() + m.CurrPosIJK.size(),
+                          [](std::int32_t v) { return v == 0; }));
+  for (const t3DArrayDouble* array : {&m.SourceStrengthIJ, &m.ratioDetEmitterIJ, &m.ddw_EmitterIJ,
+                                      &m.FlxFootprintIJ, &m.ConFootprintIJ}) {
     EXPECT_TRUE(std::all_of(array->data(), array->data() + array->size(),
                             [](double v) { return v == 0.0; }));
   }
+  EXPECT_TRUE(m.emitterCells.reachedCells().empty());
+  EXPECT_EQ(m.emitterCells.find(5, 7, 3), nullptr);
 }
 
 }  // namespace

@@ -18,15 +18,15 @@ TEST(tParticleManager, ConstructionZeroesTheFootprintArraysAndLeavesTheListEmpty
   const tDetector box{1.0, 2.0, 1.0, 2.0, 0.5, 1.5};
   const tParticleManager manager(box, header, 0.0001, 2000000);
   const tFootprintSums& f = manager.footprint();
-  for (const t3DArrayDouble* footprint :
-       {&f.CurrPosIJK, &f.SourceStrengthIJ, &f.SourceStrengthIJK, &f.ratioDetEmitterIJ,
-        &f.ratioDetEmitterIJK, &f.ddw_EmitterIJ, &f.ddw_EmitterIJK, &f.FlxFootprintIJ,
-        &f.FlxFootprintIJK, &f.ConFootprintIJ, &f.ConFootprintIJK}) {
-    EXPECT_EQ(footprint->gridsI(), 5);
-    EXPECT_EQ(footprint->gridsJ(), 4);
-    EXPECT_EQ(footprint->gridsK(), 6);
-    EXPECT_EQ(*footprint, t3DArrayDouble(5, 4, 6));
+  EXPECT_EQ(f.CurrPosIJK, t3DArray<std::int32_t>(5, 4, 6));
+  for (const t3DArrayDouble* columns : {&f.SourceStrengthIJ, &f.ratioDetEmitterIJ, &f.ddw_EmitterIJ,
+                                        &f.FlxFootprintIJ, &f.ConFootprintIJ}) {
+    EXPECT_EQ(*columns, t3DArrayDouble(5, 4, 1));
   }
+  EXPECT_EQ(f.emitterCells.gridsI(), 5);
+  EXPECT_EQ(f.emitterCells.gridsJ(), 4);
+  EXPECT_EQ(f.emitterCells.gridsK(), 6);
+  EXPECT_TRUE(f.emitterCells.reachedCells().empty());
   EXPECT_TRUE(manager.fParticleList.empty());
   EXPECT_EQ(manager.fTotalParticlesInTarget, 0);
   EXPECT_EQ(manager.fTotalEmittedParticles, 0);
