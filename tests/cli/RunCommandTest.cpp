@@ -423,9 +423,8 @@ std::int64_t subStepsReported(const CliResult& aRun) {
 // times the sub-steps.
 TEST(CliReflectingRun, TakesItsSettingsFromTheProjectOrTheCommandLineAndNamesThem) {
   ScratchDir dir;
-  std::vector<std::string> options = kSmallRun;
-  options.insert(options.end(), {"--estimator", "reflecting", "--age-limit", "60",
-                                 "--sub-step-fraction", "0.005"});
+  std::vector<std::string> options = test::smallRunWith("reflecting");
+  options.insert(options.end(), {"--age-limit", "60", "--sub-step-fraction", "0.005"});
   const std::string project = projectWith(dir.root(), options);
   const CliResult fine = runCli(dir.root(), {"run", project, "--seed", "3"});
   const CliResult coarse =
@@ -447,8 +446,9 @@ TEST(CliReflectingRun, TakesItsSettingsFromTheProjectOrTheCommandLineAndNamesThe
 TEST(CliRunStop, CtrlCEndsTheRunBetweenPassesWithCompleteOutputs) {
   ScratchDir dir;
   // Many short intervals: the stop comes long before the last.
-  const std::string project =
-      projectWith(dir.root(), {"--particles", "2000", "--interval", "1", "--duration", "2000"});
+  const std::string project = projectWith(
+      dir.root(),
+      {"--estimator", "specified", "--particles", "2000", "--interval", "1", "--duration", "2000"});
   test::CliProcess process(dir.root(), {"run", project, "--seed", "3"});
   ASSERT_TRUE(process.waitForLineStartingWith("Calculating output 2 of 2000..."));
   process.interrupt();

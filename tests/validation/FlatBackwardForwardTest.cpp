@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "validation/FlatSurfaceLayer.h"
 #include "validation/FootprintProfile.h"
 #include "validation/ForwardSimulation.h"
 #include "validation/ValidationModel.h"
@@ -22,10 +23,10 @@
 namespace drovelin {
 namespace {
 
-constexpr double kFrictionVelocity = 0.4;
-constexpr double kKarman = 0.4;
-constexpr double kRoughness = 0.01;
-constexpr double kTKE = 0.375;
+using test::FlatSurfaceLayer;
+constexpr double kFrictionVelocity = FlatSurfaceLayer::kFrictionVelocity;
+constexpr double kKarman = FlatSurfaceLayer::kKarman;
+constexpr double kTKE = FlatSurfaceLayer::kTKE;
 constexpr double kCellWidth = 2.0;  // m, along the wind
 constexpr int kColumns = 290;
 constexpr int kRows = 40;           // of 10 m: wide enough that no particle leaves sideways
@@ -37,42 +38,16 @@ constexpr double kSeconds = 1200.0;
 constexpr std::int64_t kBackwardParticles = 100000;
 constexpr std::int64_t kForwardParticles = 40000;
 
-// Layers of 1 m up to 12 m, then each 1.2 times the one below, up to about 200 m.
-std::vector<float> layers() {
-  std::vector<float> dz(12, 1.0f);
-  for (float width = 1.2f; dz.size() < 31; width *= 1.2f) dz.push_back(width);
-  return dz;
-}
-
 TZDXFile flatHeader() {
   return test::headerWith(std::vector<float>(kColumns, static_cast<float>(kCellWidth)),
-                          std::vector<float>(kRows, 10.0f), layers());
-}
-
-// The emitting ground (object code 11 in the lowest layer) under the log-law wind.
-test::CellFunction neutralSurfaceLayer(const TZDXFile& aHeader) {
-  std::vector<double> mid;
-  double top = 0.0;
-  for (float width : aHeader.sizedz) {
-    mid.push_back(top + width / 2.0);
-    top += width;
-  }
-  return [mid](int, int, int k) {
-    const double z = mid[k];
-    return test::CellValues{k == 0 ? 11.0 : 0.0,
-                            kFrictionVelocity / kKarman * std::log(z / kRoughness),
-                            0.0,
-                            0.0,
-                            kTKE,
-                            std::pow(kFrictionVelocity, 3) / (kKarman * z)};
-  };
+                          std::vector<float>(kRows, 10.0f), FlatSurfaceLayer::layers());
 }
 
 // The footprints of a backward run from a sensor aHeight high.
 tFootprintSums backwardFootprints(double aHeight, tEstimator aEstimator = tEstimator::Reflecting) {
   const tEstimatorChoice estimator{aEstimator};
   const TZDXFile header = flatHeader();
-  test::ReflectingModel model(header, neutralSurfaceLayer(header),
+  test::ReflectingModel model(header, FlatSurfaceLayer::cells(header),
                               tDetector{kSensorX - 1.0, kSensorX + 1.0, kSensorY - 1.0,
                                         kSensorY + 1.0, aHeight - 0.1, aHeight + 0.1},
                               estimator);
@@ -97,7 +72,7 @@ test::FootprintProfile crosswindIntegrated(const t3DArrayDouble& aFootprint) {
 test::FootprintProfile forwardProfile(std::int64_t aParticles) {
   const tEstimatorChoice estimator{tEstimator::Reflecting};
   const TZDXFile header = flatHeader();
-  test::ReflectingModel model(header, neutralSurfaceLayer(header), tDetector{}, estimator);
+  test::ReflectingModel model(header, FlatSurfaceLayer::cells(header), tDetector{}, estimator);
   const test::ForwardSimulation forward(model.manager());
   // The line source at the upwind end; a crossing at distance d downwind counts for the column
   // d upwind of the sensor, binned as the backward run's columns are.
