@@ -3,6 +3,7 @@
 #include <netcdf.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,13 @@ tGroupedField groupedField(const tNcReader& aFile, const std::string& aName,
   return field;
 }
 
+std::vector<std::string> wordsOf(const std::string& aText) {
+  std::vector<std::string> words;
+  std::istringstream stream(aText);
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
 std::optional<tEstimatorChoice> estimatorOf(const tNcReader& aFile) {
   const std::optional<tEstimator> estimator = estimatorNamed(aFile.text("estimator"));
   if (!estimator) return std::nullopt;
@@ -169,6 +177,7 @@ tFootprintNetCdfContent readFootprintNetCdf(const fs::path& aPath) {
   content.outputInterval = static_cast<std::int32_t>(file.integer("output_interval_s").value_or(0));
   content.modelFile = file.text("model_file");
   content.estimator = estimatorOf(file);
+  content.unknownSettings = wordsOf(file.text("unknown_run_settings"));
   content.history = file.text("history");
   content.evidence = evidenceOf(file, content);
   return content;

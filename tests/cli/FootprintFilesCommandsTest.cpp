@@ -18,6 +18,7 @@
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
 #include "output/RunLog.h"
+#include "output/tFootprintNetCdfReader.h"
 #include "output/u_tTraOutFile.h"
 #include "support/FootprintVariables.h"
 #include "support/ScratchDir.h"
@@ -53,17 +54,20 @@ struct Placement {
 };
 
 // The outputs of one interval of a run as a run writes them: footprint pair, text output and
-// run log, for the interval ending 2018-06-21 5:50 AM of project "p".
+// run log, for the interval ending 2018-06-21 5:50 AM of project "p". aRunLines are the log's
+// lines on the estimator and what was traced; none: the log of an older run.
 class RunFolder {
  public:
   static constexpr const char* kBase = "p_2018-06-21 5.50.00 AM";
 
-  RunFolder(const ScratchDir& aDir, const std::vector<Column>& aColumns, Placement aPlacement)
+  RunFolder(const ScratchDir& aDir, const std::vector<Column>& aColumns, Placement aPlacement,
+            const std::vector<std::string>& aRunLines = {})
       : fFolder(aDir.file("trajectory")) {
     fs::create_directories(fFolder);
     writePair(aColumns, aPlacement);
     writeTextOutput(aColumns);
     std::vector<std::string> log = runLogHeaderLines(kDetector, 1000, 600, 1200);
+    log.insert(log.end() - 1, aRunLines.begin(), aRunLines.end());
     log.push_back("2018-06-21;5:50:00 AM;1000");
     saveRunLog(fFolder, log);
   }
@@ -192,7 +196,14 @@ TEST_P(NetCdfExport, OpensInXarrayWithTheCoordinatesUnitsAndTotalsOfTheInterval)
                            {"output_interval_s", 600},
                            {"model_time", "2018-06-21 5:50:00 AM"},
                            {"detector_x_min_m", 6},
-                           {"detector_z_max_m", 2}}},
+                           {"detector_z_max_m", 2},
+                           {"time_coverage_start", "2018-06-21T05:50:00"},
+                           {"estimator", "specified"},
+                           {"unknown_run_settings", "random_seed model_file"},
+                           {"time_coverage_end", "2018-06-21T06:00:00"}}},
+                         // The pair at 5:50 holds the flow at 6:00 traced back over 600 s.
+                         {"time", "2018-06-21T06:00:00"},
+                         {"time_bounds", {"2018-06-21T05:50:00", "2018-06-21T06:00:00"}},
                          {"epsg", epsgOrNull(c.epsg)},
                          {"first_centre", c.firstCentre}};
   const CliResult check =
@@ -271,6 +282,51 @@ INSTANTIATE_TEST_SUITE_P(
         GisCase{"AllZero", {}, {true, 0}, 32633, {391000, 2, 0, 5820006, 0, -2}, json::object()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The log of a reflecting run names its settings, the model and the seed; the file made from the
+// run's pair names them too, and nothing as unknown.
+TEST(CliExportNetCdf, NamesTheEstimatorItsSettingsTheModelAndTheSeedTheRunLogNames) {
+  ScratchDir dir;
+  std::vector<std::string> runLines = {*runLogEstimatorLine({tEstimator::Reflecting, 60.0, 0.005})};
+  for (const std::string& line : runLogProvenanceLines("/data/canyon/model.ZDX", 42)) {
+    runLines.push_back(line);
+  }
+  const RunFolder run(dir, kTwoBlobs, {true, 0}, runLines);
+  const std::string nc = dir.path("out.nc");
+  const CliResult exported = runCli(dir.root(), {"export-netcdf", run.footprintHeader(), nc});
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+
+  const tFootprintNetCdfContent content = readFootprintNetCdf(nc);
+  ASSERT_TRUE(content.estimator);
+  EXPECT_EQ(content.estimator->estimator, tEstimator::Reflecting);
+  EXPECT_EQ(content.estimator->ageLimit, 60.0);
+  EXPECT_EQ(content.estimator->subStepFraction, 0.005);
+  EXPECT_EQ(content.seed, 42u);
+  EXPECT_EQ(content.modelFile, "/data/canyon/model.ZDX");
+  EXPECT_TRUE(content.unknownSettings.empty());
+}
+
+class NetCdfInGis : public testing::TestWithParam<float> {};
+
+// GDAL, and so QGIS, reads the grid's place from the file: the NetCDF file of an interval lies
+// exactly where the GeoTIFF of the same interval lies, cell for cell, rotated or not.
+TEST_P(NetCdfInGis, LiesWhereTheGeoTiffOfTheIntervalLies) {
+  ScratchDir dir;
+  const RunFolder run(dir, kTwoBlobs, {true, GetParam()});
+  const std::string nc = dir.path("out.nc");
+  const CliResult netCdf = runCli(dir.root(), {"export-netcdf", run.footprintHeader(), nc});
+  ASSERT_EQ(netCdf.exitCode, 0) << netCdf.err;
+  const CliResult gis = runCli(dir.root(), {"export-gis", run.textOutput(), dir.path("gis")});
+  ASSERT_EQ(gis.exitCode, 0) << gis.err;
+  const CliResult check = pythonCheck(dir, "netcdf_place_check.py",
+                                      {nc, "flux_footprint", dir.path("gis/flxFootprint.tif")});
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(CliExportNetCdf, NetCdfInGis, testing::Values(0.0f, 30.0f),
+                         [](const auto& info) {
+                           return "Rotated" + std::to_string(static_cast<int>(info.param));
+                         });
+
 // drovelin-cli passes export-gis on to drovelin-gis beside it; a copy of drovelin-cli alone says
 // which program it misses and writes nothing.
 TEST(CliExportGis, WithoutTheGisProgramBesideItNamesTheMissingProgram) {
@@ -299,10 +355,18 @@ TEST(CliSummary, GivesTheFiguresOfTheFluxFootprintInTheModelAndTheTrueFrame) {
         "peak at 6.0 m from the sensor",
         "10 %: -0.3 m; 30 %: 3.1 m; 50 %: 4.5 m; 70 %: 5.6 m; 80 %: 6.1 m; 90 %: 6.5 m",
         "   50 %      2        8.0          -  71.4 %",
-        "   90 %      4       16.0          - 100.0 %",
-        "Georeference: UTM zone 33N (EPSG:32633)"}) {
+        "   90 %      4       16.0          - 100.0 %", "Georeference: UTM zone 33N (EPSG:32633)",
+        // Each total says what it is: avgVaporFlx holds the emitter cells of each column.
+        "Totals over the model's columns:\n"
+        "  emitter_cells (avgVaporFlx) 12: emitter cells in the model (count)\n"
+        "  source_location (srcLocation) 70: particles that arrived (count)\n"
+        "  flux_footprint (flxFootprint) 0.7: share of the sensor's flux"}) {
     EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
   }
+  // The NetCDF files' name of a field names it here too.
+  const CliResult byNetCdfName =
+      runCli(dir.root(), {"summary", run.textOutput(), "--field", "flux_footprint"});
+  EXPECT_EQ(byNetCdfName.out, text.out) << byNetCdfName.err;
 
   const CliResult asJson = runCli(dir.root(), {"summary", run.textOutput(), "--json"});
   ASSERT_EQ(asJson.exitCode, 0) << asJson.err;
