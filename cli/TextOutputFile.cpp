@@ -2,6 +2,7 @@
 
 #include "cli/CommandError.h"
 #include "cli/FileKind.h"
+#include "output/tFieldVocabulary.h"
 #include "output/tIntervalFiles.h"
 #include "platform/AsciiCase.h"
 #include "platform/IoError.h"
@@ -26,7 +27,7 @@ PlacedTextOutput loadPlacedTextOutput(const std::string& path) {
 const tOut2D& findField(const tTraOutFile& output, const std::string& name) {
   std::string names;
   for (const tOut2D& field : output.fOutList) {
-    if (platform::equalsIgnoreCase(field.fName, name)) return field;
+    if (namesField(name, field.fName)) return field;
     names += (names.empty() ? "" : ", ") + field.fName;
   }
   throw CommandError("no field \"" + name +

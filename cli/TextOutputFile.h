@@ -19,7 +19,8 @@ struct PlacedTextOutput {
 };
 PlacedTextOutput loadPlacedTextOutput(const std::string& path);
 
-// The field named `name` (letter case ignored); throws CommandError listing the names there are.
+// The field `name` names, by the name the text output stores or the one the NetCDF files use
+// (tFieldVocabulary), letter case ignored; throws CommandError listing the names there are.
 const tOut2D& findField(const tTraOutFile& output, const std::string& name);
 
 }  // namespace drovelin::cli
