@@ -34,8 +34,9 @@ struct ClimatologyOptions {
   std::optional<std::string> jobsFile;
 };
 
-// The footprints of a text output, per column only; the particles released come from the run
-// log through the interval's footprint pair when it lies beside the text output.
+// The footprints of a text output, per column only; the particles released, the estimator, the
+// output interval and the time come from the run log through the interval's footprint pair when
+// it lies beside the text output.
 tFootprintNetCdfContent textOutputFootprints(const std::string& aTextOutput) {
   const PlacedTextOutput text = loadPlacedTextOutput(aTextOutput);
   const tTraOutFile& output = text.output;
@@ -51,8 +52,11 @@ tFootprintNetCdfContent textOutputFootprints(const std::string& aTextOutput) {
   footprints.placement = text.placement;
   const std::optional<tIntervalFiles> files = tIntervalFiles::ofTextOutput(aTextOutput);
   if (files && !files->footprintHeader.empty()) {
-    footprints.particlesReleased =
-        footprintPairContent(files->footprintHeader.string()).particlesReleased;
+    const tFootprintNetCdfContent pair = footprintPairContent(files->footprintHeader.string());
+    footprints.particlesReleased = pair.particlesReleased;
+    footprints.estimator = pair.estimator;
+    footprints.outputInterval = pair.outputInterval;
+    footprints.tracedBackTo = pair.tracedBackTo;
   }
   return footprints;
 }
