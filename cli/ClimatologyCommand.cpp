@@ -13,12 +13,15 @@
 
 #include "cli/CommandError.h"
 #include "cli/FileChecks.h"
+#include "cli/FileKind.h"
 #include "cli/FootprintPairContent.h"
 #include "cli/TextOutputFile.h"
 #include "output/tFootprintClimatology.h"
 #include "output/tFootprintNetCdf.h"
+#include "output/tFootprintNetCdfReader.h"
 #include "output/tIntervalFiles.h"
 #include "platform/AsciiCase.h"
+#include "platform/IoError.h"
 #include "platform/Numbers.h"
 #include "run/tBatchJobs.h"
 
@@ -61,11 +64,20 @@ tFootprintNetCdfContent textOutputFootprints(const std::string& aTextOutput) {
   return footprints;
 }
 
-// A footprint model data pair brings its cells too.
+// A footprint model data pair brings its cells too; a footprint NetCDF file its columns with
+// all it says of the run.
 tFootprintNetCdfContent footprintsOf(const std::string& aFile) {
-  return platform::equalsIgnoreCase(fs::path(aFile).extension().string(), ".ZDX")
-             ? footprintPairContent(aFile)
-             : textOutputFootprints(aFile);
+  if (platform::equalsIgnoreCase(fs::path(aFile).extension().string(), ".ZDX")) {
+    return footprintPairContent(aFile);
+  }
+  if (servesAs(describeFile(aFile), tFileKind::NetCdf)) {
+    try {
+      return readFootprintNetCdf(aFile);
+    } catch (const platform::IoError& error) {
+      throw CommandError(error.what());
+    }
+  }
+  return textOutputFootprints(aFile);
 }
 
 double weightOf(const std::string& aFile, const std::optional<tBatchJobs>& aJobs,

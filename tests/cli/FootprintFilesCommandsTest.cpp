@@ -3,11 +3,13 @@
 #include <sys/mount.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -303,6 +305,59 @@ TEST(CliExportNetCdf, NamesTheEstimatorItsSettingsTheModelAndTheSeedTheRunLogNam
   EXPECT_EQ(content.seed, 42u);
   EXPECT_EQ(content.modelFile, "/data/canyon/model.ZDX");
   EXPECT_TRUE(content.unknownSettings.empty());
+}
+
+// The numbers of a text in their order.
+std::vector<double> numbersIn(const std::string& aText) {
+  static const std::regex kNumber(R"(-?\d+(\.\d+)?([eE][-+]?\d+)?)");
+  std::vector<double> numbers;
+  for (auto match = std::sregex_iterator(aText.begin(), aText.end(), kNumber);
+       match != std::sregex_iterator(); ++match) {
+    numbers.push_back(std::stod(match->str()));
+  }
+  return numbers;
+}
+
+// The same numbers to single precision, as the footprint pair holds the fields.
+void expectSameNumbers(const std::string& aActual, const std::string& aExpected) {
+  const std::vector<double> actual = numbersIn(aActual);
+  const std::vector<double> expected = numbersIn(aExpected);
+  ASSERT_EQ(actual.size(), expected.size()) << aActual << "\n" << aExpected;
+  for (std::size_t n = 0; n < actual.size(); ++n) {
+    EXPECT_NEAR(actual[n], expected[n], 1e-5 * (1 + std::abs(expected[n]))) << n << "\n"
+                                                                            << aActual << "\n"
+                                                                            << aExpected;
+  }
+}
+
+// A run's NetCDF file of an interval stands for its text output: the same profile from the
+// sensor, the same tables and the same summary figures.
+TEST(CliNetCdfInput, GivesWhatTheTextOutputOfTheIntervalGives) {
+  ScratchDir dir;
+  const RunFolder run(dir, kTwoBlobs, {true, 25});
+  const std::string nc = dir.path("out.nc");
+  ASSERT_EQ(runCli(dir.root(), {"export-netcdf", run.footprintHeader(), nc}).exitCode, 0);
+  const auto both = [&](std::vector<std::string> aArgs) {
+    const CliResult fromText = runCli(dir.root(), aArgs);
+    aArgs[1] = nc;
+    const CliResult fromNetCdf = runCli(dir.root(), aArgs);
+    EXPECT_EQ(fromText.exitCode, 0) << fromText.err;
+    EXPECT_EQ(fromNetCdf.exitCode, 0) << fromNetCdf.err;
+    return std::pair{fromNetCdf.out, fromText.out};
+  };
+  const auto [netCdfProfile, textProfile] =
+      both({"profile", run.textOutput(), "--field", "flux_footprint", "--from-sensor"});
+  expectSameNumbers(netCdfProfile, textProfile);
+  const auto [netCdfSummary, textSummary] = both({"summary", run.textOutput(), "--json"});
+  const json fromText = json::parse(textSummary);
+  const json fromNetCdf = json::parse(netCdfSummary);
+  for (const char* key :
+       {"source_areas", "fetch_m", "upwind_bearing_deg", "true_upwind_bearing_deg"}) {
+    expectSameNumbers(fromNetCdf[key].dump(), fromText[key].dump());
+  }
+  EXPECT_EQ(fromNetCdf["crs"], "EPSG:32633");
+  ASSERT_EQ(runCli(dir.root(), {"export-csv", nc, dir.path("csv")}).exitCode, 0);
+  EXPECT_TRUE(fs::exists(dir.file("csv/flxFootprint.csv")));
 }
 
 class NetCdfInGis : public testing::TestWithParam<float> {};

@@ -176,7 +176,10 @@ TEST_F(CliRun, EveryIntervalsNetCdfFileDescribesTheRunAndMatchesItsTextOutput) {
         {"model_file", (root / "two/model/atm/Flat.ZDX").string()}}},
       // The demo models lie in UTM zone 33 north, their corner at 391000, 5820000.
       {"epsg", 32633},
-      {"first_centre", {391001, 5820001}}};
+      {"first_centre", {391001, 5820001}},
+      // The last interval: the flow at 13:59:55 traced back to 13:59:50.
+      {"time", "2015-06-23T13:59:55"},
+      {"time_bounds", {"2015-06-23T13:59:50", "2015-06-23T13:59:55"}}};
   const test::CliResult check =
       test::runProgram(root, "/usr/bin/python3",
                        {(fs::path(DROVELIN_TESTS_SOURCE_DIR) / "cli" / "netcdf_check.py").string(),

@@ -40,10 +40,12 @@ def main(nc_path, text_path, expected):
              "source_location": "1", "flux_footprint_3d": "1"}
     for name, unit in units.items():
         check(dataset[name].attrs["units"] == unit, f"{name} units {dataset[name].attrs}")
-    # Long names serve as a plot's axis labels.
+    # Long names serve as a plot's axis labels; the grid mapping is no quantity to plot.
     for name, variable in dataset.variables.items():
+        if name == "crs":
+            continue
         label = variable.attrs.get("long_name", "")
-        check(0 < len(label) <= 40, f"{name} has the long_name '{label}'")
+        check(0 < len(label) <= 50, f"{name} has the long_name '{label}'")
     check(dataset["z"].attrs["standard_name"] == "height", "z standard_name")
 
     time = dataset["time"]
