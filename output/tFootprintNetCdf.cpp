@@ -4,10 +4,8 @@
 #include <netcdf_mem.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -246,16 +244,6 @@ std::string isoTime(platform::TDateTime aTime) {
   return platform::formatDateTime("yyyy-mm-dd'T'hh:nn:ss", aTime);
 }
 
-// The current time in UTC, as ISO 8601 with its zone.
-std::string isoNow() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
-
 // The model time the sensor's flow was released at: the interval's later end; a climatology's
 // latest.
 platform::TDateTime intervalEnd(const tFootprintNetCdfContent& aContent) {
@@ -284,10 +272,9 @@ void describeRun(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
                  ", backward Lagrangian stochastic particle model on Klimorax model data");
   aFile.text(NC_GLOBAL, "references", kReferences);
   aFile.text(NC_GLOBAL, "software_version", aContent.softwareVersion);
-  const std::string created = isoNow();
-  aFile.text(NC_GLOBAL, "date_created", created);
+  // No clock time: a run with a fixed seed writes the same bytes on any day.
   aFile.text(NC_GLOBAL, "history",
-             created + " " + (aContent.history.empty() ? "written by a run" : aContent.history));
+             aContent.history.empty() ? "written by a run" : aContent.history);
   if (aContent.tracedBackTo) {
     aFile.text(NC_GLOBAL, "time_coverage_start", isoTime(*aContent.tracedBackTo));
     aFile.text(NC_GLOBAL, "time_coverage_end", isoTime(intervalEnd(aContent)));

@@ -149,8 +149,8 @@ TEST(CliClimatology, TheMeanOfTwoRunsIsTheirWeightedMeanCellByCell) {
   // both runs weigh alike.
   const CliResult pairs =
       test::runCli(dir.root(), {"climatology", dir.path("pairs.nc"),
-                                firstIntervalFile(dir.file("jobs/001_a"), ".ZDX"),
-                                firstIntervalFile(dir.file("jobs/003_b"), ".ZDX")});
+                                firstIntervalFile(dir.file("same/001_a"), ".ZDX"),
+                                firstIntervalFile(dir.file("same/002_a"), ".ZDX")});
   ASSERT_EQ(pairs.exitCode, 0) << pairs.err;
   EXPECT_NE(pairs.out.find("mean of 2 runs, weights 1, 1"), std::string::npos) << pairs.out;
   EXPECT_TRUE(holds(readNetCdf(dir, dir.path("pairs.nc"), {})["names"], "flux_footprint_3d"));

@@ -81,7 +81,7 @@ TEST(FootprintNetCdfWriter, WritesTheRunsSeedModelAndEstimatorOnlyWhenGiven) {
   for (const char* name : {"random_seed", "model_file", "estimator"}) {
     EXPECT_FALSE(plain.contains(name)) << name;
   }
-  EXPECT_TRUE(plain["history"].get<std::string>().ends_with(" written by a run")) << plain;
+  EXPECT_EQ(plain["history"], "written by a run");
   for (const json& file : {specified, plain}) {
     EXPECT_FALSE(file.contains("age_limit_s"));
     EXPECT_FALSE(file.contains("sub_step_fraction_of_lagrangian_time_scale"));

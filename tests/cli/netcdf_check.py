@@ -55,7 +55,7 @@ def main(nc_path, text_path, expected):
     check(list(bounds) == [numpy.datetime64(t) for t in expected["time_bounds"]],
           f"time bounds {bounds}")
     check("time" in dataset["flux_footprint"].coords, "flux_footprint without its time")
-    for name in ("history", "references", "source", "date_created"):
+    for name in ("history", "references", "source"):
         check(dataset.attrs.get(name), f"no {name} attribute")
     check(dataset["flux_footprint"].dims == ("y", "x"), "flux_footprint dims")
     check(dataset["flux_footprint_3d"].dims == ("z", "y", "x"), "flux_footprint_3d dims")
