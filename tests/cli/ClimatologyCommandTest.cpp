@@ -71,7 +71,8 @@ json polygonsPerLevel(const ScratchDir& aDir, const std::string& aPackage) {
       {"-c",
        "import collections, json, sys\n"
        "from osgeo import ogr\n"
-       "layer = ogr.Open(sys.argv[1]).GetLayerByName('source_areas')\n"
+       "package = ogr.Open(sys.argv[1])\n"
+       "layer = package.GetLayerByName('source_areas')\n"
        "print(json.dumps(collections.Counter(str(f.GetField('level')) for f in layer)))",
        aPackage});
   EXPECT_EQ(read.exitCode, 0) << read.err;

@@ -116,7 +116,7 @@ TEST_P(IntervalCounts, DurationOverIntervalRoundsHalvesToEven) {
   RunModel model = risingModel(5);
   model.loop().startCalculation_batch(c.outputInterval, c.duration, true);
   const Lines log = model.lines("logFile.log");
-  EXPECT_EQ(log.size(), 5u + c.intervals + 6u);
+  EXPECT_EQ(log.size(), 7u + c.intervals + 6u);  // header, intervals, closing summary
   // The footprint model data pair and its NetCDF file.
   EXPECT_EQ(filesStartingWith(model, "VirtPart_").size(), 3u * c.intervals);
   // Every pass writes its list, if only the header line.
@@ -367,8 +367,8 @@ TEST_P(StopRequests, EndTheRunBetweenPassesWithCompletedOutputsIntact) {
   EXPECT_EQ(static_cast<std::int64_t>(listRecords(model).size()), arrivals);
 
   const Lines log = model.lines("logFile.log");
-  ASSERT_EQ(log.size(), 5 + c.intervalLines + 6);
-  EXPECT_EQ(log[5 + c.intervalLines + 1], "Simulation stopped by the user!");
+  ASSERT_EQ(log.size(), 7 + c.intervalLines + 6);
+  EXPECT_EQ(log[7 + c.intervalLines + 1], "Simulation stopped by the user!");
   for (const std::string& name : model.outputFiles()) {
     EXPECT_FALSE(name.ends_with(".tmp")) << name;
   }
