@@ -476,7 +476,7 @@ TEST(CliRunStop, CtrlCEndsTheRunBetweenPassesWithCompleteOutputs) {
   const Lines log = splitLines(readFile(dir.root() / "model/trajectory/logFile.log"));
   ASSERT_GE(log.size(), 12u);
   EXPECT_EQ(log[log.size() - 5], "Simulation stopped by the user!");
-  const auto intervalLines = static_cast<std::size_t>(log.size() - 5 - 6);
+  const auto intervalLines = static_cast<std::size_t>(log.size() - 5 - 8);
   EXPECT_LT(intervalLines, 2000u);
 
   // Every interval the log counts left its outputs, whole, and nothing else is there.
