@@ -13,12 +13,15 @@
 
 #include "cli/CommandError.h"
 #include "cli/FileChecks.h"
+#include "cli/FileKind.h"
 #include "cli/FootprintPairContent.h"
 #include "cli/TextOutputFile.h"
 #include "output/tFootprintClimatology.h"
 #include "output/tFootprintNetCdf.h"
+#include "output/tFootprintNetCdfReader.h"
 #include "output/tIntervalFiles.h"
 #include "platform/AsciiCase.h"
+#include "platform/IoError.h"
 #include "platform/Numbers.h"
 #include "run/tBatchJobs.h"
 
@@ -34,8 +37,9 @@ struct ClimatologyOptions {
   std::optional<std::string> jobsFile;
 };
 
-// The footprints of a text output, per column only; the particles released come from the run
-// log through the interval's footprint pair when it lies beside the text output.
+// The footprints of a text output, per column only; the particles released, the estimator, the
+// output interval and the time come from the run log through the interval's footprint pair when
+// it lies beside the text output.
 tFootprintNetCdfContent textOutputFootprints(const std::string& aTextOutput) {
   const PlacedTextOutput text = loadPlacedTextOutput(aTextOutput);
   const tTraOutFile& output = text.output;
@@ -51,17 +55,29 @@ tFootprintNetCdfContent textOutputFootprints(const std::string& aTextOutput) {
   footprints.placement = text.placement;
   const std::optional<tIntervalFiles> files = tIntervalFiles::ofTextOutput(aTextOutput);
   if (files && !files->footprintHeader.empty()) {
-    footprints.particlesReleased =
-        footprintPairContent(files->footprintHeader.string()).particlesReleased;
+    const tFootprintNetCdfContent pair = footprintPairContent(files->footprintHeader.string());
+    footprints.particlesReleased = pair.particlesReleased;
+    footprints.estimator = pair.estimator;
+    footprints.outputInterval = pair.outputInterval;
+    footprints.tracedBackTo = pair.tracedBackTo;
   }
   return footprints;
 }
 
-// A footprint model data pair brings its cells too.
+// A footprint model data pair brings its cells too; a footprint NetCDF file its columns with
+// all it says of the run.
 tFootprintNetCdfContent footprintsOf(const std::string& aFile) {
-  return platform::equalsIgnoreCase(fs::path(aFile).extension().string(), ".ZDX")
-             ? footprintPairContent(aFile)
-             : textOutputFootprints(aFile);
+  if (platform::equalsIgnoreCase(fs::path(aFile).extension().string(), ".ZDX")) {
+    return footprintPairContent(aFile);
+  }
+  if (servesAs(describeFile(aFile), tFileKind::NetCdf)) {
+    try {
+      return readFootprintNetCdf(aFile);
+    } catch (const platform::IoError& error) {
+      throw CommandError(error.what());
+    }
+  }
+  return textOutputFootprints(aFile);
 }
 
 double weightOf(const std::string& aFile, const std::optional<tBatchJobs>& aJobs,

@@ -20,7 +20,7 @@ struct ExportCsvOptions {
 };
 
 void runExportCsv(const ExportCsvOptions& options) {
-  const auto [output, placement] = loadPlacedTextOutput(options.outputFile);
+  const auto [output, placement, evidence] = loadPlacedTextOutput(options.outputFile);
   createFolder(options.folder);
   if (options.longForm) {
     tCsvExport::writeLongTables(output, placement, options.folder);

@@ -16,7 +16,8 @@ tFootprintFigures fieldFigures(const std::string& aFile, const PlacedTextOutput&
   const std::optional<double> rotation = aOutput.placement.rotation;
   if (isFluxFootprint(aField)) {
     const tFootprintEvidence evidence =
-        tFootprintEvidence::ofTextOutput(aFile, aOutput.output, aField);
+        aOutput.evidence ? *aOutput.evidence
+                         : tFootprintEvidence::ofTextOutput(aFile, aOutput.output, aField);
     return namingTheField(aField, [&] {
       return footprintFigures(tHorizontalGrid::of(aOutput.output), evidence,
                               aOutput.output.fDetector, rotation);

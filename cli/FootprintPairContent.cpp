@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "cli/CommandError.h"
 #include "cli/FileChecks.h"
@@ -12,6 +13,7 @@
 #include "output/tFootprintStatistics.h"
 #include "output/tIntervalFiles.h"
 #include "platform/IoError.h"
+#include "platform/StrToDateTime.h"
 #include "platform/TextFile.h"
 
 namespace drovelin::cli {
@@ -20,6 +22,27 @@ namespace {
 
 std::vector<double> widths(const std::vector<float>& aWidths, std::int32_t aCount) {
   return {aWidths.begin(), aWidths.begin() + std::min<std::size_t>(aWidths.size(), aCount)};
+}
+
+// The pair's time as the run wrote it, in the form of the settings in force; none when it is in
+// another form, and the file then has no time coordinate.
+std::optional<platform::TDateTime> modelTimeValue(const std::string& aModelTime) {
+  try {
+    return platform::strToDateTime(aModelTime, platform::currentFormatSettings());
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
+}
+
+// The estimator with its settings, the seed and the model file as the run log names them; those
+// it does not name are listed as unknown.
+void describeRunFromLog(tFootprintNetCdfContent& aContent, const std::vector<std::string>& aLog) {
+  aContent.estimator = runLogEstimatorChoice(aLog);
+  aContent.seed = runLogSeed(aLog);
+  aContent.modelFile = runLogModelFile(aLog).value_or("");
+  if (!aContent.estimator) aContent.unknownSettings.push_back("estimator");
+  if (!aContent.seed) aContent.unknownSettings.push_back("random_seed");
+  if (aContent.modelFile.empty()) aContent.unknownSettings.push_back("model_file");
 }
 
 }  // namespace
@@ -72,7 +95,9 @@ tFootprintNetCdfContent footprintPairContent(const std::string& aHeaderFile) {
   content.particlesArrived =
       static_cast<std::int64_t>(std::llround(finiteTotal(pair.sourceLocationColumns)));
   content.modelTime = header.simdate + " " + header.simtime;
+  content.tracedBackTo = modelTimeValue(content.modelTime);
   content.outputInterval = runLogOutputInterval(logLines).value_or(0);
+  describeRunFromLog(content, logLines);
   content.placement = placementOf(header, aHeaderFile);
   return content;
 }

@@ -123,7 +123,7 @@ void addNewProjectCommand(CLI::App& app) {
       command->add_option("--particles", options->particles, "number of particles to trace"), 1,
       tRunSettings::kMaxParticles)
       ->capture_default_str();
-  wholeNumber(command->add_option("--interval", options->interval, "output interval, s"), 0,
+  wholeNumber(command->add_option("--interval", options->interval, "output interval, s"), 1,
               tRunSettings::kMaxSeconds)
       ->capture_default_str();
   wholeNumber(command->add_option("--duration", options->duration, "simulated duration, s"), 0,

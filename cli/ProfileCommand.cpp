@@ -79,7 +79,8 @@ void addProfileCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "profile",
       "Integrate a footprint field of a text output across one horizontal axis and print the "
-      "profile as CSV: distance from the sensor (m) and percent of the field's total");
+      "profile as CSV: distance_m, from the grid's far end less --offset to each cell's lower "
+      "edge, and percent of the field's total in that column or row");
   command->add_option("OUTPUT", options->outputFile, "text output file of a run, OUTPUT.xml")
       ->required();
   command->add_option("--field", options->field, "field name, e.g. flxFootprint")->required();
@@ -99,8 +100,9 @@ void addProfileCommand(CLI::App& app) {
   command
       ->add_flag("--from-sensor", options->fromSensor,
                  "integrate across the upwind direction instead (from the sensor toward the "
-                 "footprint's centroid, whatever the wind): distance_m from the sensor (negative "
-                 "downwind), percent per bin of one cell width, cumulative_percent")
+                 "footprint's centroid, whatever the wind): distance_m of the bin's centre from "
+                 "the sensor (negative downwind), percent of the field's total per bin of one "
+                 "cell width, cumulative_percent")
       ->excludes(options->axisOption)
       ->excludes(offset);
   command->callback([options] { runProfile(*options); });

@@ -23,6 +23,9 @@ void RunOptions::addTo(CLI::App& aCommand, const std::string& aThreadsHelp) {
                 "seed of the particles' random streams; the same seed gives the same footprints "
                 "on any number of threads (default: from the clock)");
   addThreadsOption(aCommand, threads, aThreadsHelp);
+  wholeNumber(aCommand.add_option("--particles", particles,
+                                  "particles to trace, instead of the project's number"),
+              1, tRunSettings::kMaxParticles);
   wholeNumber(aCommand.add_option("--particles-per-pass", particlesPerPass,
                                   "the most particles a pass releases; smaller passes hold less "
                                   "in memory (default 1000000)"),
@@ -42,6 +45,7 @@ tRunSettings RunOptions::settings() const {
   tRunSettings settings = tRunSettings::fromProjectFile(projectFile);
   if (seed) settings.seed = *seed;
   settings.threads = threads;
+  if (particles) settings.particleCount = *particles;
   settings.particlesPerPass = particlesPerPass;
   estimator.applyTo(settings);
   if (outputFolder) settings.outputFolder = *outputFolder;

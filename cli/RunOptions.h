@@ -19,12 +19,13 @@ void addSeedOption(CLI::App& aCommand, std::optional<std::uint64_t>& aSeed,
 void addThreadsOption(CLI::App& aCommand, int& aThreads, const std::string& aHelp);
 
 // The options of a run of a project: the project and what a run may fix or override (seed,
-// threads, particles per pass, estimator, output folder). Shared by the commands that run
-// projects.
+// threads, particles, particles per pass, estimator, output folder). Shared by the commands that
+// run projects.
 struct RunOptions {
   std::string projectFile;
   std::optional<std::uint64_t> seed;
   int threads = 0;
+  std::optional<std::int64_t> particles;
   std::optional<std::int64_t> particlesPerPass;
   EstimatorOptions estimator;
   std::optional<std::string> outputFolder;

@@ -10,6 +10,7 @@
 
 #include "cli/FieldFigures.h"
 #include "cli/TextOutputFile.h"
+#include "output/tFieldVocabulary.h"
 #include "output/tFootprintStatistics.h"
 
 namespace drovelin::cli {
@@ -114,6 +115,15 @@ std::string plusMinus(const std::optional<double>& aError, int aDecimals) {
   return aError ? fmt::format(" ± {:.{}f}", *aError, aDecimals) : std::string();
 }
 
+// "  flux_footprint (flxFootprint) 0.7: share of ..." with what the total is and its unit; a
+// field of another program by its name alone.
+std::string totalLine(const tOut2D& aField) {
+  const std::optional<tFieldTerms> terms = fieldTerms(aField.fName);
+  if (!terms) return fmt::format("  {} {:.6g}\n", aField.fName, finiteTotal(aField));
+  return fmt::format("  {} ({}) {:.6g}: {}\n", terms->name, terms->shortName, finiteTotal(aField),
+                     terms->total);
+}
+
 std::string distanceText(const std::optional<double>& aDistance,
                          const std::optional<double>& aError) {
   if (!aDistance) return "beyond the model";
@@ -129,11 +139,8 @@ std::string summaryText(const PlacedTextOutput& aOutput, const tOut2D& aField,
       "one\n",
       aField.fName, aField.fDescription, s.total, plusMinus(f.totalError, 6), s.positiveCells,
       s.negativeCells);
-  text += "Totals:";
-  for (const tOut2D& field : aOutput.output.fOutList) {
-    text += fmt::format(" {} {:.6g};", field.fName, finiteTotal(field));
-  }
-  text.back() = '\n';
+  text += "Totals over the model's columns:\n";
+  for (const tOut2D& field : aOutput.output.fOutList) text += totalLine(field);
   text += fmt::format("Sensor (centre of the detector box): x {:g} m, y {:g} m, z {:g} m\n",
                       s.sensor.x, s.sensor.y, s.sensor.z);
   if (f.capturedShare) {

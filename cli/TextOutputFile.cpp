@@ -2,6 +2,8 @@
 
 #include "cli/CommandError.h"
 #include "cli/FileKind.h"
+#include "output/tFieldVocabulary.h"
+#include "output/tFootprintNetCdfReader.h"
 #include "output/tIntervalFiles.h"
 #include "platform/AsciiCase.h"
 #include "platform/IoError.h"
@@ -19,14 +21,46 @@ tTraOutFile loadTextOutput(const std::string& path) {
   return output;
 }
 
+namespace {
+
+// A footprint NetCDF file as the text output of its interval would hold it.
+PlacedTextOutput netCdfAsTextOutput(const std::string& path) {
+  tFootprintNetCdfContent content;
+  try {
+    content = readFootprintNetCdf(path);
+  } catch (const platform::IoError& error) {
+    throw CommandError(error.what());
+  }
+  tTraOutFile output;
+  output.fII = static_cast<std::int32_t>(content.dx.size());
+  output.fJJ = static_cast<std::int32_t>(content.dy.size());
+  output.fKK = static_cast<std::int32_t>(content.dz.size());
+  output.fdx = content.dx;
+  output.fdy = content.dy;
+  output.fdz = content.dz;
+  output.fDetector = content.detector;
+  output.fSimTime = content.modelTime;
+  output.fOutList = {
+      {"srcLocation", "Source Location", "vertical sum particles per cell",
+       content.sourceLocationColumns},
+      {"flxFootprint", "Flux Footprint", "vertical sum per cell", content.fluxFootprintColumns},
+      {"conFootprint", "Concentration Footprint", "vertical sum per cell",
+       content.concentrationFootprintColumns},
+  };
+  return {std::move(output), content.placement, content.evidence};
+}
+
+}  // namespace
+
 PlacedTextOutput loadPlacedTextOutput(const std::string& path) {
-  return {loadTextOutput(path), placementOfTextOutput(path)};
+  if (servesAs(describeFile(path), tFileKind::NetCdf)) return netCdfAsTextOutput(path);
+  return {loadTextOutput(path), placementOfTextOutput(path), std::nullopt};
 }
 
 const tOut2D& findField(const tTraOutFile& output, const std::string& name) {
   std::string names;
   for (const tOut2D& field : output.fOutList) {
-    if (platform::equalsIgnoreCase(field.fName, name)) return field;
+    if (namesField(name, field.fName)) return field;
     names += (names.empty() ? "" : ", ") + field.fName;
   }
   throw CommandError("no field \"" + name +

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 void exportGis(const cli::ExportGisOptions& options) {
   const cli::PlacedTextOutput placed = cli::loadPlacedTextOutput(options.outputFile);
-  const auto& [output, placement] = placed;
+  const auto& [output, placement, evidence] = placed;
   const tOut2D& outlined = cli::findField(output, options.field);
   cli::createFolder(options.folder);
   const tHorizontalGrid grid = tHorizontalGrid::of(output);

@@ -1,14 +1,14 @@
 #include "gis/tFieldGeoTiff.h"
 
 #include <array>
-#include <cmath>
-#include <numbers>
 #include <stdexcept>
 #include <vector>
 
 #include <gdal_priv.h>
 
 #include "gis/GdalSession.h"
+#include "output/GridGeoTransform.h"
+#include "output/tFieldVocabulary.h"
 #include "output/tProjectedCrs.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/IoError.h"
@@ -17,29 +17,23 @@ namespace drovelin {
 
 namespace {
 
-// Pixel (column, row) maps to (origin + column * [1] + row * [2], origin + column * [4] + row *
-// [5]); row 0 is the model's last row j, at the grid's far edge along y.
-std::array<double, 6> geoTransform(const tHorizontalGrid& aGrid,
-                                   const std::optional<tGeoreference>& aGeoreference) {
-  const double dx = aGrid.width(0);
-  const double dy = aGrid.height(0);
-  if (!aGeoreference) return {0.0, dx, 0.0, aGrid.extentY(), 0.0, -dy};
-  const tPlanePoint corner = aGeoreference->toProjected({0.0, aGrid.extentY()});
-  const double r = aGeoreference->rotation * std::numbers::pi / 180.0;
-  return {corner.x, dx * std::cos(r),  -dy * std::sin(r),
-          corner.y, -dx * std::sin(r), -dy * std::cos(r)};
+// The unit of a column's value; the text output's own words for a field of another program.
+std::string unitOf(const tOut2D& aField) {
+  const std::optional<tFieldTerms> terms = fieldTerms(aField.fName);
+  return terms ? std::string(terms->unit) : aField.fUnit;
 }
 
 void fillRaster(GDALDataset& aDataset, const tHorizontalGrid& aGrid, const tOut2D& aField,
                 const tModelPlacement& aPlacement, const std::filesystem::path& aPath) {
-  std::array<double, 6> transform = geoTransform(aGrid, aPlacement.georeference);
+  std::array<double, 6> transform =
+      gridGeoTransform(aGrid, aPlacement.georeference, tFirstRasterRow::LastModelRow);
   aDataset.SetGeoTransform(transform.data());
   if (aPlacement.georeference) {
     aDataset.SetProjection(tProjectedCrs(*aPlacement.georeference).wkt().c_str());
   }
   aDataset.SetMetadataItem("FIELD", aField.fName.c_str());
   aDataset.SetMetadataItem("DESCRIPTION", aField.fDescription.c_str());
-  aDataset.SetMetadataItem("UNIT", aField.fUnit.c_str());
+  aDataset.SetMetadataItem("UNIT", unitOf(aField).c_str());
   aDataset.SetMetadataItem("GEOREFERENCE", aPlacement.description().c_str());
   GDALRasterBand* band = aDataset.GetRasterBand(1);
   band->SetDescription(aField.fDescription.c_str());

@@ -1,5 +1,6 @@
 #include "output/RunLog.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <fmt/format.h>
@@ -12,8 +13,33 @@ namespace drovelin {
 namespace {
 
 const std::string kFrame(54, '*');
+constexpr std::string_view kFinished = "Simulation finished!";
+constexpr std::string_view kArrivalsLabel = "Total amount of particles through emitter: ";
 constexpr std::string_view kOutputIntervalLabel = "Output interval [s]: ";
 constexpr std::string_view kEstimatorLabel = "Estimator: ";
+constexpr std::string_view kAgeLimitLabel = "age limit of a particle [s]: ";
+constexpr std::string_view kSubStepLabel = "sub-step [fraction of the Lagrangian time scale]: ";
+constexpr std::string_view kModelFileLabel = "Model data: ";
+constexpr std::string_view kSeedLabel = "Random seed: ";
+
+// The rest of the first line that starts with aLabel.
+std::optional<std::string_view> valueAfter(const std::vector<std::string>& aLines,
+                                           std::string_view aLabel) {
+  for (const std::string& line : aLines) {
+    if (line.starts_with(aLabel)) return std::string_view(line).substr(aLabel.size());
+  }
+  return std::nullopt;
+}
+
+// The number after aLabel among the "; "-separated parts of an estimator line.
+std::optional<double> settingAfter(std::string_view aLine, std::string_view aLabel) {
+  const std::size_t at = aLine.find(aLabel);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view value = aLine.substr(at + aLabel.size());
+  value = value.substr(0, value.find(';'));
+  if (!platform::isCompleteNumber(value)) return std::nullopt;
+  return platform::parseNumberLenient(value);
+}
 
 }  // namespace
 
@@ -41,9 +67,10 @@ std::string runLogIntervalLine(platform::TDateTime aSimTime, std::int64_t aTotal
 
 std::vector<std::string> runLogClosingLines(const tRunLogTotals& aTotals) {
   return {kFrame,
-          aTotals.stoppedByUser ? "Simulation stopped by the user!" : "Simulation finished!",
+          aTotals.stoppedByUser ? std::string("Simulation stopped by the user!")
+                                : std::string(kFinished),
           elapsedTimeLine(aTotals.runStart, aTotals.runEnd),
-          fmt::format("Total amount of particles through emitter: {}", aTotals.particlesInTarget),
+          fmt::format("{}{}", kArrivalsLabel, aTotals.particlesInTarget),
           fmt::format("Total amount of particles simulated: {}", aTotals.particlesRequested),
           kFrame};
 }
@@ -53,13 +80,16 @@ std::optional<std::string> runLogEstimatorLine(const tEstimatorChoice& aChoice) 
   if (!settings.ageLimit && !settings.subStepFraction) return std::nullopt;
   std::string line = std::string(kEstimatorLabel) + std::string(nameOf(aChoice.estimator));
   if (settings.ageLimit) {
-    line += "; age limit of a particle [s]: " + platform::formatGeneral(*settings.ageLimit);
+    line += "; " + std::string(kAgeLimitLabel) + platform::formatGeneral(*settings.ageLimit);
   }
   if (settings.subStepFraction) {
-    line += "; sub-step [fraction of the Lagrangian time scale]: " +
-            platform::formatGeneral(*settings.subStepFraction);
+    line += "; " + std::string(kSubStepLabel) + platform::formatGeneral(*settings.subStepFraction);
   }
   return line;
+}
+
+std::vector<std::string> runLogProvenanceLines(std::string_view aModelFile, std::uint64_t aSeed) {
+  return {fmt::format("{}{}", kModelFileLabel, aModelFile), fmt::format("{}{}", kSeedLabel, aSeed)};
 }
 
 std::optional<std::string> runLogAgeLimitLine(const tEstimatorChoice& aChoice,
@@ -101,6 +131,44 @@ std::optional<std::string> runLogEstimator(const std::vector<std::string>& aLine
     return std::string(rest.substr(0, rest.find(';')));
   }
   return std::string(nameOf(tEstimator::Specified));
+}
+
+std::optional<tEstimatorChoice> runLogEstimatorChoice(const std::vector<std::string>& aLines) {
+  const std::optional<std::string> name = runLogEstimator(aLines);
+  if (!name) return std::nullopt;
+  const std::optional<tEstimator> estimator = estimatorNamed(*name);
+  if (!estimator) return std::nullopt;
+  tEstimatorChoice choice;
+  choice.estimator = *estimator;
+  const std::string_view line = valueAfter(aLines, kEstimatorLabel).value_or("");
+  choice.ageLimit = settingAfter(line, kAgeLimitLabel).value_or(choice.ageLimit);
+  choice.subStepFraction = settingAfter(line, kSubStepLabel).value_or(choice.subStepFraction);
+  return choice;
+}
+
+std::optional<std::string> runLogModelFile(const std::vector<std::string>& aLines) {
+  const std::optional<std::string_view> file = valueAfter(aLines, kModelFileLabel);
+  if (!file || file->empty()) return std::nullopt;
+  return std::string(*file);
+}
+
+std::optional<std::uint64_t> runLogSeed(const std::vector<std::string>& aLines) {
+  const std::optional<std::string_view> text = valueAfter(aLines, kSeedLabel);
+  if (!text) return std::nullopt;
+  std::uint64_t seed = 0;
+  const char* last = text->data() + text->size();
+  if (text->empty() || std::from_chars(text->data(), last, seed).ptr != last) return std::nullopt;
+  return seed;
+}
+
+std::optional<std::int64_t> runLogFinishedArrivals(const std::vector<std::string>& aLines) {
+  if (std::find(aLines.begin(), aLines.end(), kFinished) == aLines.end()) return std::nullopt;
+  const std::optional<std::string_view> text = valueAfter(aLines, kArrivalsLabel);
+  std::int64_t arrivals = 0;
+  if (!text || text->empty()) return std::nullopt;
+  const char* last = text->data() + text->size();
+  if (std::from_chars(text->data(), last, arrivals).ptr != last) return std::nullopt;
+  return arrivals;
 }
 
 std::optional<std::int64_t> runLogParticlesReleased(const std::vector<std::string>& aLines,

@@ -39,6 +39,9 @@ std::vector<std::string> runLogClosingLines(const tRunLogTotals& aTotals);
 // an age limit, what its arrivals are and how many particles reached the limit. The specified
 // estimator has no settings, and its runs keep the lines they always had.
 std::optional<std::string> runLogEstimatorLine(const tEstimatorChoice& aChoice);
+// The lines that say what a run traced: the model data header and the random seed, so that
+// files made from its outputs later can name them.
+std::vector<std::string> runLogProvenanceLines(std::string_view aModelFile, std::uint64_t aSeed);
 std::optional<std::string> runLogAgeLimitLine(const tEstimatorChoice& aChoice,
                                               std::int64_t aParticlesAgedOut);
 
@@ -58,6 +61,16 @@ std::optional<std::int32_t> runLogOutputInterval(const std::vector<std::string>&
 // The name of the estimator a run log names, "specified" for a log without an estimator line
 // (that estimator has no settings, so its runs write none); nothing for an empty log.
 std::optional<std::string> runLogEstimator(const std::vector<std::string>& aLines);
+// The estimator a run log names with its settings; the settings it leaves out keep their
+// defaults. Nothing for an empty log or an estimator this program does not know.
+std::optional<tEstimatorChoice> runLogEstimatorChoice(const std::vector<std::string>& aLines);
+// The model data header and the seed its provenance lines name; nothing for a log of a run
+// that wrote none.
+std::optional<std::string> runLogModelFile(const std::vector<std::string>& aLines);
+std::optional<std::uint64_t> runLogSeed(const std::vector<std::string>& aLines);
+// The particles through the emitter a finished run's closing summary names; nothing for the log
+// of a run that failed, was stopped or is still running.
+std::optional<std::int64_t> runLogFinishedArrivals(const std::vector<std::string>& aLines);
 std::optional<std::int64_t> runLogParticlesReleased(const std::vector<std::string>& aLines,
                                                     std::string_view aDate, std::string_view aTime);
 

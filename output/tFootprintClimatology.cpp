@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -28,6 +30,84 @@ void requireOneGrid(const std::vector<tClimatologyRun>& aRuns, bool aCells) {
         fmt::format("the runs lie on different grids: {} has {}, {} has {}{}", aRuns.front().file,
                     gridText(first), run.file, gridText(other),
                     gridText(first) == gridText(other) ? " of other widths" : std::string()));
+  }
+}
+
+std::string boxText(const tDetector& aBox) {
+  return fmt::format("x {:g} to {:g}, y {:g} to {:g}, z {:g} to {:g} m", aBox.xMin, aBox.xMax,
+                     aBox.yMin, aBox.yMax, aBox.zMin, aBox.zMax);
+}
+
+bool sameBox(const tDetector& a, const tDetector& b) {
+  return std::tie(a.xMin, a.xMax, a.yMin, a.yMax, a.zMin, a.zMax) ==
+         std::tie(b.xMin, b.xMax, b.yMin, b.yMax, b.zMin, b.zMax);
+}
+
+std::string estimatorText(const tEstimatorChoice& aChoice) {
+  const tEstimatorSettings settings = settingsOf(aChoice);
+  std::string text(nameOf(aChoice.estimator));
+  if (settings.ageLimit) text += fmt::format(", age limit {:g} s", *settings.ageLimit);
+  if (settings.subStepFraction) text += fmt::format(", sub-step {:g}", *settings.subStepFraction);
+  return text;
+}
+
+// What makes two runs' footprints those of different measurements, as words for each run;
+// nothing when they agree. An estimator or interval a file does not name (a text output without
+// its run log) cannot differ.
+struct tDifference {
+  std::string what;
+  std::string first;
+  std::string other;
+};
+
+std::optional<tDifference> differenceOf(const tFootprintNetCdfContent& aFirst,
+                                        const tFootprintNetCdfContent& aOther) {
+  if (!sameBox(aFirst.detector, aOther.detector)) {
+    return tDifference{"detector boxes", boxText(aFirst.detector), boxText(aOther.detector)};
+  }
+  if (aFirst.estimator && aOther.estimator &&
+      estimatorText(*aFirst.estimator) != estimatorText(*aOther.estimator)) {
+    return tDifference{"estimators", estimatorText(*aFirst.estimator),
+                       estimatorText(*aOther.estimator)};
+  }
+  if (aFirst.outputInterval > 0 && aOther.outputInterval > 0 &&
+      aFirst.outputInterval != aOther.outputInterval) {
+    return tDifference{"output intervals", fmt::format("{} s", aFirst.outputInterval),
+                       fmt::format("{} s", aOther.outputInterval)};
+  }
+  return std::nullopt;
+}
+
+// A mean of the footprints of two sensors, or of two estimators' or intervals' footprints of one
+// sensor, is the footprint of no measurement.
+void requireOneMeasurement(const std::vector<tClimatologyRun>& aRuns) {
+  const tClimatologyRun& first = aRuns.front();
+  for (const tClimatologyRun& run : aRuns) {
+    if (const std::optional<tDifference> difference =
+            differenceOf(first.footprints, run.footprints)) {
+      throw std::invalid_argument(fmt::format(
+          "{} and {} differ in their {} ({} against {}): a climatology averages the footprints "
+          "of one sensor, estimator and output interval",
+          first.file, run.file, difference->what, difference->first, difference->other));
+    }
+  }
+}
+
+// The time the runs cover together, from the earliest they were traced back to to the latest
+// sensor time; none unless every run knows its own.
+void describeCoverage(tFootprintNetCdfContent& aContent,
+                      const std::vector<tClimatologyRun>& aRuns) {
+  for (const tClimatologyRun& run : aRuns) {
+    const tFootprintNetCdfContent& footprints = run.footprints;
+    if (!footprints.tracedBackTo || footprints.outputInterval <= 0) return;
+  }
+  for (const tClimatologyRun& run : aRuns) {
+    const tFootprintNetCdfContent& footprints = run.footprints;
+    const platform::TDateTime end = platform::incMilliSecond(
+        *footprints.tracedBackTo, std::int64_t{footprints.outputInterval} * 1000);
+    aContent.tracedBackTo = std::min(aContent.tracedBackTo.value_or(*footprints.tracedBackTo),
+                                     *footprints.tracedBackTo);
+    aContent.coverageEnd = std::max(aContent.coverageEnd.value_or(end), end);
   }
 }
 
@@ -96,6 +176,7 @@ tFootprintNetCdfContent footprintClimatology(const std::vector<tClimatologyRun>&
   }
   const std::vector<double> shares = weightShares(aRuns);
   requireOneGrid(aRuns, cells);
+  requireOneMeasurement(aRuns);
   const tFootprintNetCdfContent& first = aRuns.front().footprints;
   const tHorizontalGrid grid(first.dx, first.dy);
   for (const tClimatologyRun& run : aRuns) {
@@ -121,7 +202,13 @@ tFootprintNetCdfContent footprintClimatology(const std::vector<tClimatologyRun>&
     if (cells) content.*field = weightedMean(aRuns, field, shares);
   }
   content.detector = first.detector;
+  content.estimator = first.estimator;
+  content.outputInterval = first.outputInterval;
   content.placement = first.placement;
+  for (const tClimatologyRun& run : aRuns) {
+    content.members.push_back({run.file, run.footprints.modelTime, run.weight});
+  }
+  describeCoverage(content, aRuns);
   const std::optional<double> rotation = first.placement.rotation;
   for (const tClimatologyRun& run : aRuns) {
     content.particlesReleased += run.footprints.particlesReleased;

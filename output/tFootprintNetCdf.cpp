@@ -3,15 +3,19 @@
 #include <netcdf.h>
 #include <netcdf_mem.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "output/GridGeoTransform.h"
 #include "output/tHorizontalGrid.h"
 #include "output/tProjectedCrs.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/DateTime.h"
 #include "platform/IoError.h"
 
 namespace drovelin {
@@ -59,8 +63,9 @@ class tNcFile {
     return id;
   }
   // A compressed variable of doubles; zeros, which most of a footprint is, take no room.
+  // The long name is short enough for a plot's axis label; the comment says the rest.
   int variable(const char* aName, const std::vector<int>& aDimensions, std::string_view aUnits,
-               std::string_view aLongName) {
+               std::string_view aLongName, std::string_view aComment = {}) {
     int id = 0;
     check(nc_def_var(fId, aName, NC_DOUBLE, static_cast<int>(aDimensions.size()),
                      aDimensions.data(), &id));
@@ -68,6 +73,7 @@ class tNcFile {
     if (!aDimensions.empty()) check(nc_def_var_deflate(fId, id, 1, 1, 4));
     text(id, "units", aUnits);
     text(id, "long_name", aLongName);
+    if (!aComment.empty()) text(id, "comment", aComment);
     return id;
   }
   // One layer per chunk, and a cache of a few chunks: each chunk is then compressed into the
@@ -220,20 +226,77 @@ void describeEstimator(tNcFile& aFile, const tEstimatorChoice& aChoice) {
   }
 }
 
+// The words separated by blanks, as CF's lists of names are, or by aSeparator.
+std::string joined(const std::vector<std::string>& aWords, char aSeparator = ' ') {
+  std::string text;
+  for (const std::string& word : aWords) {
+    if (!text.empty()) text += aSeparator;
+    text += word;
+  }
+  return text;
+}
+
+// The papers the method rests on.
+constexpr const char* kReferences =
+    "Thomson, D. J. (1987): Criteria for the selection of stochastic models of particle "
+    "trajectories in turbulent flows. J. Fluid Mech. 180, 529-556. "
+    "Wilson, J. D. and Flesch, T. K. (1993): Flow boundaries in random-flight dispersion models: "
+    "enforcing the well-mixed condition. J. Appl. Meteorol. 32, 1695-1707. "
+    "Flesch, T. K., Wilson, J. D. and Yee, E. (1995): Backward-time Lagrangian stochastic "
+    "dispersion models and their application to estimate gaseous emissions. J. Appl. Meteorol. "
+    "34, 1320-1332. "
+    "Rodean, H. C. (1996): Stochastic Lagrangian models of turbulent diffusion. Meteorol. "
+    "Monogr. 26, American Meteorological Society.";
+
+std::string isoTime(platform::TDateTime aTime) {
+  return platform::formatDateTime("yyyy-mm-dd'T'hh:nn:ss", aTime);
+}
+
+// The model time the sensor's flow was released at: the interval's later end; a climatology's
+// latest.
+platform::TDateTime intervalEnd(const tFootprintNetCdfContent& aContent) {
+  if (aContent.coverageEnd) return *aContent.coverageEnd;
+  return platform::incMilliSecond(*aContent.tracedBackTo,
+                                  std::int64_t{aContent.outputInterval} * 1000);
+}
+
+// The traced interval is named from the sensor's time backwards: the file named after the
+// earlier end holds the flow of the later one.
+std::string titleOf(const tFootprintNetCdfContent& aContent) {
+  if (!aContent.tracedBackTo) {
+    return "Source-area footprint of a sensor, model time " + aContent.modelTime;
+  }
+  return "Source-area footprint of a sensor for the flow at " + isoTime(intervalEnd(aContent)) +
+         ", traced back " + std::to_string(aContent.outputInterval) + " s to " +
+         isoTime(*aContent.tracedBackTo);
+}
+
 // The global attributes that describe the run.
 void describeRun(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
   aFile.text(NC_GLOBAL, "Conventions", "CF-1.8");
-  aFile.text(NC_GLOBAL, "title",
-             "Source-area footprint of a sensor at model time " + aContent.modelTime);
+  aFile.text(NC_GLOBAL, "title", titleOf(aContent));
   aFile.text(NC_GLOBAL, "source",
              "Drovelin " + aContent.softwareVersion +
                  ", backward Lagrangian stochastic particle model on Klimorax model data");
+  aFile.text(NC_GLOBAL, "references", kReferences);
   aFile.text(NC_GLOBAL, "software_version", aContent.softwareVersion);
-  if (!aContent.history.empty()) aFile.text(NC_GLOBAL, "history", aContent.history);
+  // No clock time: a run with a fixed seed writes the same bytes on any day.
+  aFile.text(NC_GLOBAL, "history",
+             aContent.history.empty() ? "written by a run" : aContent.history);
+  if (aContent.tracedBackTo) {
+    aFile.text(NC_GLOBAL, "time_coverage_start", isoTime(*aContent.tracedBackTo));
+    aFile.text(NC_GLOBAL, "time_coverage_end", isoTime(intervalEnd(aContent)));
+  }
   aFile.text(NC_GLOBAL, "model_time", aContent.modelTime);
   aFile.integer(NC_GLOBAL, "output_interval_s", aContent.outputInterval);
   if (!aContent.modelFile.empty()) aFile.text(NC_GLOBAL, "model_file", aContent.modelFile);
   if (aContent.estimator) describeEstimator(aFile, *aContent.estimator);
+  if (!aContent.unknownSettings.empty()) {
+    aFile.text(NC_GLOBAL, "unknown_run_settings", joined(aContent.unknownSettings));
+    aFile.text(NC_GLOBAL, "unknown_run_settings_comment",
+               "the run's settings named in unknown_run_settings could not be known when the file "
+               "was made: the run log it was made from does not name them");
+  }
   const tDetector& box = aContent.detector;
   aFile.number(NC_GLOBAL, "detector_x_min_m", box.xMin);
   aFile.number(NC_GLOBAL, "detector_x_max_m", box.xMax);
@@ -250,9 +313,24 @@ void describeRun(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
   }
 }
 
-// The CF grid mapping of a UTM zone.
+// GDAL's geotransform as its NetCDF driver reads it: six numbers separated by blanks, in full
+// precision, rows in the file's order.
+std::string geoTransformText(const tHorizontalGrid& aGrid, const tGeoreference& aGeoreference) {
+  std::string text;
+  for (double term : gridGeoTransform(aGrid, aGeoreference, tFirstRasterRow::FirstModelRow)) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.17g", term);
+    if (!text.empty()) text += ' ';
+    text += number;
+  }
+  return text;
+}
+
+// The CF grid mapping of a UTM zone, with GDAL's geotransform. The model's x and y run along
+// its rotated axes, which CF's projection coordinates cannot express; GDAL, and so QGIS,
+// places the grid by the geotransform instead.
 void describeCrs(tNcFile& aFile, int aCrs, const tGeoreference& aGeoreference,
-                 const tProjectedCrs& aProjected) {
+                 const tProjectedCrs& aProjected, const tHorizontalGrid& aGrid) {
   aFile.text(aCrs, "grid_mapping_name", "transverse_mercator");
   aFile.number(aCrs, "longitude_of_central_meridian", 6.0 * aGeoreference.utmZone - 183.0);
   aFile.number(aCrs, "latitude_of_projection_origin", 0.0);
@@ -267,6 +345,8 @@ void describeCrs(tNcFile& aFile, int aCrs, const tGeoreference& aGeoreference,
   aFile.text(aCrs, "geographic_crs_name", "WGS 84");
   aFile.text(aCrs, "epsg_code", "EPSG:" + std::to_string(aProjected.epsgCode()));
   aFile.text(aCrs, "crs_wkt", aProjected.wkt());
+  aFile.text(aCrs, "spatial_ref", aProjected.wkt());
+  aFile.text(aCrs, "GeoTransform", geoTransformText(aGrid, aGeoreference));
 }
 
 tGridShape shapeOf(const tFootprintNetCdfContent& aContent) {
@@ -303,6 +383,12 @@ void requireFieldsOnGrid(const tFootprintNetCdfContent& aContent) {
   requireOnGrid(aContent.sourceLocationCells, shape, "source_location_3d");
 }
 
+// "flux footprint" of "flux_footprint": a variable's name as words, for a plot's label.
+std::string labelOf(std::string aVariable) {
+  std::replace(aVariable.begin(), aVariable.end(), '_', ' ');
+  return aVariable;
+}
+
 // A figure a level may lack (beyond the model, or without an error bar).
 constexpr double kMissingFigure = -999.0;
 
@@ -311,22 +397,23 @@ constexpr double kMissingFigure = -999.0;
 void describeStatistics(tNcFile& aFile, const tFootprintNetCdfContent& aContent,
                         std::vector<tPendingValues>& aPending) {
   if (aContent.statistics.empty()) return;
-  const auto levels = [&](const char* aName, const auto& aPercents, const char* aLongName) {
+  const auto levels = [&](const char* aName, const auto& aPercents, const char* aLongName,
+                          const char* aComment) {
     const int dimension = aFile.dimension(aName, std::size(aPercents));
-    const int variable = aFile.variable(aName, {dimension}, "percent", aLongName);
+    const int variable = aFile.variable(aName, {dimension}, "percent", aLongName, aComment);
     aPending.push_back({variable, std::vector<double>(std::begin(aPercents), std::end(aPercents))});
     return dimension;
   };
-  const int areaLevel = levels("source_area_level", tSourceAreas::kLevels,
+  const int areaLevel = levels("source_area_level", tSourceAreas::kLevels, "source area level",
                                "share of the whole footprint the source area holds");
   const int fetchLevel =
-      levels("fetch_level", tFootprintStatistics::kFetchLevels,
+      levels("fetch_level", tFootprintStatistics::kFetchLevels, "fetch level",
              "share of the whole crosswind-integrated footprint up to the fetch");
   // A variable on the levels whose missing values are filled.
   const auto onLevels = [&](const std::string& aName, int aDimension, std::string_view aUnits,
-                            std::string_view aLongName,
+                            std::string_view aLongName, std::string_view aComment,
                             std::vector<std::optional<double>> aValues) {
-    const int variable = aFile.variable(aName.c_str(), {aDimension}, aUnits, aLongName);
+    const int variable = aFile.variable(aName.c_str(), {aDimension}, aUnits, aLongName, aComment);
     aFile.fillValue(variable, kMissingFigure);
     std::vector<double> values;
     for (const std::optional<double>& value : aValues)
@@ -345,8 +432,9 @@ void describeStatistics(tNcFile& aFile, const tFootprintNetCdfContent& aContent,
       }
       return values;
     };
+    const std::string label = labelOf(field);
     const int area = onLevels(
-        field + "_source_area", areaLevel, "m2",
+        field + "_source_area", areaLevel, "m2", label + " source area",
         "area of the smallest set of cells, by falling density, that holds the level's share of "
         "the whole " +
             field,
@@ -356,28 +444,29 @@ void describeStatistics(tNcFile& aFile, const tFootprintNetCdfContent& aContent,
     }
     if (statistics.peakDistance) aFile.number(area, "peak_distance_m", *statistics.peakDistance);
     if (figures.peakError) aFile.number(area, "peak_distance_standard_error_m", *figures.peakError);
-    onLevels(field + "_source_area_cells", areaLevel, "1",
+    onLevels(field + "_source_area_cells", areaLevel, "1", label + " source area cells",
              "cells of the source area of the " + field,
              levelValues([](const tSourceAreas::tLevel& aLevel) {
                return static_cast<double>(aLevel.cells);
              }));
-    onLevels(field + "_source_area_share", areaLevel, "1",
+    onLevels(field + "_source_area_share", areaLevel, "1", label + " source area share",
              "share of the whole " + field + " its source area holds",
              levelValues([](const tSourceAreas::tLevel& aLevel) { return aLevel.share; }));
     if (!figures.areaErrors.empty()) {
       onLevels(field + "_source_area_standard_error", areaLevel, "m2",
+               label + " source area standard error",
                "standard error of the area of the source area of the " + field, figures.areaErrors);
     }
     if (statistics.fetches.empty()) continue;
     std::vector<std::optional<double>> distances;
     for (const tFetch& level : statistics.fetches) distances.push_back(level.distance);
-    onLevels(field + "_fetch", fetchLevel, "m",
+    onLevels(field + "_fetch", fetchLevel, "m", label + " fetch",
              "distance upwind of the sensor up to which the level's share of the whole "
              "crosswind-integrated " +
                  field + " lies",
              distances);
     if (!figures.fetchErrors.empty()) {
-      onLevels(field + "_fetch_standard_error", fetchLevel, "m",
+      onLevels(field + "_fetch_standard_error", fetchLevel, "m", label + " fetch standard error",
                "standard error of the fetch distance of the " + field, figures.fetchErrors);
     }
   }
@@ -409,6 +498,47 @@ void describeTrust(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
   }
 }
 
+// The interval traced as a scalar time coordinate: the sensor's time, with bounds from the time
+// traced back to. Seconds since the earlier end keep both exact.
+void describeTime(tNcFile& aFile, const tFootprintNetCdfContent& aContent, int aEnds,
+                  std::vector<tPendingValues>& aPending) {
+  const std::string units = "seconds since " + isoTime(*aContent.tracedBackTo);
+  const int time = aFile.variable("time", {}, units, "time");
+  aFile.text(time, "standard_name", "time");
+  aFile.text(time, "calendar", "standard");
+  aFile.text(time, "bounds", "time_bounds");
+  aFile.text(time, "comment",
+             "the model time the particles left the sensor; the bounds are the interval they "
+             "were traced back over");
+  const int bounds = aFile.variable("time_bounds", {aEnds}, units, "bounds of time");
+  const double covered =
+      static_cast<double>(platform::secondsBetween(*aContent.tracedBackTo, intervalEnd(aContent)));
+  aPending.push_back({time, {covered}});
+  aPending.push_back({bounds, {0.0, covered}});
+}
+
+// The runs a climatology averages: their weights on the dimension member, their files and model
+// times beside them.
+void describeMembers(tNcFile& aFile, const tFootprintNetCdfContent& aContent,
+                     std::vector<tPendingValues>& aPending) {
+  if (aContent.members.empty()) return;
+  const int member = aFile.dimension("member", aContent.members.size());
+  const int weight = aFile.variable("member_weight", {member}, "1", "weight of each run",
+                                    "runs in the order averaged; their files and model times are "
+                                    "the attributes files and model_times, one per line");
+  std::vector<double> weights;
+  std::vector<std::string> files;
+  std::vector<std::string> times;
+  for (const tFootprintNetCdfContent::tMember& run : aContent.members) {
+    weights.push_back(run.weight);
+    files.push_back(run.file);
+    times.push_back(run.modelTime);
+  }
+  aFile.text(weight, "files", joined(files, '\n'));
+  aFile.text(weight, "model_times", joined(times, '\n'));
+  aPending.push_back({weight, std::move(weights)});
+}
+
 void writeContent(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
   const tGridShape shape = shapeOf(aContent);
   const tHorizontalGrid grid(aContent.dx, aContent.dy);
@@ -420,9 +550,9 @@ void writeContent(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
 
   const auto axis = [&](const char* aName, const char* aBounds, int aDimension,
                         const std::vector<double>& aWidths, std::string_view aLongName,
-                        const char* aAxis) {
+                        std::string_view aComment) {
     const int variable = aFile.variable(aName, {aDimension}, "m", aLongName);
-    aFile.text(variable, "axis", aAxis);
+    aFile.text(variable, "comment", aComment);
     aFile.text(variable, "bounds", aBounds);
     const int edges = aFile.variable(aBounds, {aDimension, ends}, "m",
                                      std::string("edges of the cells along ") + aName);
@@ -430,19 +560,27 @@ void writeContent(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
     pending.push_back({edges, bounds(aWidths)});
     return variable;
   };
-  axis("x", "x_bounds", x, aContent.dx,
-       "cell centre along the model grid's columns, from the grid's outer corner", "X");
-  axis("y", "y_bounds", y, aContent.dy,
-       "cell centre along the model grid's rows, from the grid's outer corner", "Y");
-  const int height =
-      axis("z", "z_bounds", z, aContent.dz, "height of the cell centre above the ground", "Z");
+  // x and y carry no axis attribute: GDAL would take them for projection coordinates and put
+  // the grid at the UTM origin. No standard name fits distances in the model's own frame.
+  axis("x", "x_bounds", x, aContent.dx, "x in the model grid",
+       "cell centre along the model grid's columns, from the grid's outer corner");
+  axis("y", "y_bounds", y, aContent.dy, "y in the model grid",
+       "cell centre along the model grid's rows, from the grid's outer corner");
+  const int height = axis("z", "z_bounds", z, aContent.dz, "height above ground",
+                          "height of the cell centre above the ground");
+  aFile.text(height, "axis", "Z");
+  aFile.text(height, "standard_name", "height");
   aFile.text(height, "positive", "up");
+  std::vector<std::string> coordinates;
+  if (aContent.tracedBackTo) {
+    describeTime(aFile, aContent, ends, pending);
+    coordinates.push_back("time");
+  }
 
-  std::string coordinates;
   const std::optional<tGeoreference>& georeference = aContent.placement.georeference;
   if (georeference) {
     const tProjectedCrs crs(*georeference);
-    describeCrs(aFile, aFile.scalarInteger("crs"), *georeference, crs);
+    describeCrs(aFile, aFile.scalarInteger("crs"), *georeference, crs, grid);
     std::vector<tPlanePoint> projected;
     for (std::size_t j = 0; j < shape.rows; ++j) {
       for (std::size_t i = 0; i < shape.columns; ++i) {
@@ -469,90 +607,91 @@ void writeContent(tNcFile& aFile, const tFootprintNetCdfContent& aContent) {
               true);
     auxiliary("latitude", "latitude", "degrees_north", "latitude of the cell centre", geographic,
               false);
-    coordinates = "easting northing longitude latitude";
+    coordinates.insert(coordinates.end(), {"easting", "northing", "longitude", "latitude"});
   }
 
   const auto defineField = [&](const char* aName, const std::vector<int>& aDimensions,
-                               std::string_view aUnits, std::string_view aLongName) {
-    const int variable = aFile.variable(aName, aDimensions, aUnits, aLongName);
-    if (georeference) {
-      aFile.text(variable, "grid_mapping", "crs");
-      aFile.text(variable, "coordinates", coordinates);
-    }
+                               std::string_view aUnits, std::string_view aLongName,
+                               std::string_view aComment) {
+    const int variable = aFile.variable(aName, aDimensions, aUnits, aLongName, aComment);
+    if (georeference) aFile.text(variable, "grid_mapping", "crs");
+    if (!coordinates.empty()) aFile.text(variable, "coordinates", joined(coordinates));
     return variable;
   };
   const auto field = [&](const char* aName, const std::vector<int>& aDimensions,
                          std::string_view aUnits, std::string_view aLongName,
-                         std::vector<double> aValues) {
-    pending.push_back({defineField(aName, aDimensions, aUnits, aLongName), std::move(aValues)});
+                         std::string_view aComment, std::vector<double> aValues) {
+    pending.push_back(
+        {defineField(aName, aDimensions, aUnits, aLongName, aComment), std::move(aValues)});
   };
   // The per-cell fields are as large as the model grid: each is laid out in the file's order
   // only when it is written, so that at most one such copy exists at a time.
   std::vector<std::pair<int, const t3DArrayDouble*>> cellFields;
   const auto cellField = [&](const char* aName, std::string_view aUnits, std::string_view aLongName,
-                             const t3DArrayDouble& aField) {
-    cellFields.emplace_back(defineField(aName, {z, y, x}, aUnits, aLongName), &aField);
+                             std::string_view aComment, const t3DArrayDouble& aField) {
+    cellFields.emplace_back(defineField(aName, {z, y, x}, aUnits, aLongName, aComment), &aField);
   };
   const auto perGroundArea = [&](std::size_t i, std::size_t j) {
     return grid.cellArea(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j));
   };
-  field("flux_footprint", {y, x}, "1",
-        "flux footprint, vertical sum per cell (share of the sensor's flux from the column)",
+  field("flux_footprint", {y, x}, "1", "flux footprint",
+        "vertical sum per cell: the share of the sensor's flux from the column",
         onYX(aContent.fluxFootprintColumns, shape));
-  field("flux_footprint_density", {y, x}, "m-2",
-        "flux footprint density: vertical sum per cell divided by the cell's ground area",
+  field("flux_footprint_density", {y, x}, "m-2", "flux footprint density",
+        "vertical sum per cell divided by the cell's ground area",
         onYX(aContent.fluxFootprintColumns, shape, perGroundArea));
-  field("concentration_footprint", {y, x}, "s m-1",
-        "concentration footprint, vertical sum per cell",
-        onYX(aContent.concentrationFootprintColumns, shape));
-  field("concentration_footprint_density", {y, x}, "s m-3",
-        "concentration footprint density: vertical sum per cell divided by the cell's ground "
-        "area",
+  field("concentration_footprint", {y, x}, "s m-1", "concentration footprint",
+        "vertical sum per cell", onYX(aContent.concentrationFootprintColumns, shape));
+  field("concentration_footprint_density", {y, x}, "s m-3", "concentration footprint density",
+        "vertical sum per cell divided by the cell's ground area",
         onYX(aContent.concentrationFootprintColumns, shape, perGroundArea));
-  field("source_location", {y, x}, "1", "particles that arrived in the column (vertical sum)",
+  field("source_location", {y, x}, "1", "arrivals per column",
+        "particles that arrived in the column (vertical sum)",
         onYX(aContent.sourceLocationColumns, shape));
   if (aContent.evidence) {
     const tFootprintEvidence& evidence = *aContent.evidence;
     const int group = aFile.dimension("group", evidence.flux.groups.size());
-    const int particles = aFile.variable("group_particles", {group}, "1",
+    const int particles = aFile.variable("group_particles", {group}, "1", "particles per group",
                                          "particles of each group, every 20th by release number");
     pending.push_back({particles, std::vector<double>(evidence.flux.groupParticles.begin(),
                                                       evidence.flux.groupParticles.end())});
-    field("flux_footprint_standard_error", {y, x}, "1",
-          "standard error of the flux footprint, from the spread of the groups of particles",
+    field("flux_footprint_standard_error", {y, x}, "1", "flux footprint standard error",
+          "from the spread of the groups of particles",
           onYX(evidence.flux.standardErrors(), shape));
     const auto groups = [&](const char* aName, std::string_view aLongName,
-                            const tGroupedField& aField) {
+                            std::string_view aComment, const tGroupedField& aField) {
       std::vector<double> values;
       for (const t2dAr& groupField : aField.groups) {
         const std::vector<double> layer = onYX(groupField, shape);
         values.insert(values.end(), layer.begin(), layer.end());
       }
-      pending.push_back({defineField(aName, {group, y, x}, "1", aLongName), std::move(values)});
+      pending.push_back(
+          {defineField(aName, {group, y, x}, "1", aLongName, aComment), std::move(values)});
     };
-    groups("flux_footprint_group", "flux footprint of each group of particles alone",
-           evidence.flux);
+    groups("flux_footprint_group", "flux footprint per group",
+           "flux footprint of each group of particles alone", evidence.flux);
     if (evidence.surface) {
-      field("surface_flux_footprint", {y, x}, "1",
+      field("surface_flux_footprint", {y, x}, "1", "surface flux footprint",
             "flux footprint of every horizontal surface, emitting or not, vertical sum per cell; "
             "its total is the share of the whole footprint inside the model",
             onYX(evidence.surface->whole, shape));
-      field("surface_source_location", {y, x}, "1",
+      field("surface_source_location", {y, x}, "1", "touchdowns per column",
             "touchdowns on the column's floors and roofs, emitting or not",
             onYX(aContent.surfaceSourceLocationColumns, shape));
-      groups("surface_flux_footprint_group",
+      groups("surface_flux_footprint_group", "surface flux footprint per group",
              "flux footprint of every horizontal surface of each group of particles alone",
              *evidence.surface);
     }
   }
   if (hasCells(aContent)) {
-    cellField("flux_footprint_3d", "1", "flux footprint per cell", aContent.fluxFootprintCells);
-    cellField("concentration_footprint_3d", "s m-1", "concentration footprint per cell",
+    cellField("flux_footprint_3d", "1", "flux footprint per cell", "", aContent.fluxFootprintCells);
+    cellField("concentration_footprint_3d", "s m-1", "concentration footprint per cell", "",
               aContent.concentrationFootprintCells);
-    cellField("source_location_3d", "1", "particles that arrived in the cell",
+    cellField("source_location_3d", "1", "arrivals per cell", "particles that arrived in the cell",
               aContent.sourceLocationCells);
   }
   describeStatistics(aFile, aContent, pending);
+  describeMembers(aFile, aContent, pending);
 
   describeRun(aFile, aContent);
   describeTrust(aFile, aContent);

@@ -11,6 +11,7 @@
 #include "output/tFootprintStatistics.h"
 #include "output/tGeoreference.h"
 #include "output/u_tTraOutFile.h"
+#include "platform/DateTime.h"
 #include "platform/Version.h"
 #include "project/tDetector.h"
 #include "transport/t3DArray.h"
@@ -41,12 +42,30 @@ struct tFootprintNetCdfContent {
   std::int64_t particlesReleased = 0;
   std::int64_t particlesArrived = 0;
   std::optional<std::uint64_t> seed;
-  std::string modelTime;            // the simulation time the interval ends at, as in the outputs
-  std::int32_t outputInterval = 0;  // s
-  std::string modelFile;            // the model data header the run traced through
+  std::string modelTime;  // the simulation time the interval ends at, as in the outputs
+  // The same time as a value, when known: the particles released at the sensor were traced
+  // back to it over the output interval, so the footprint is that of the flow from this time to
+  // outputInterval seconds later. None: the file has no time coordinate.
+  std::optional<platform::TDateTime> tracedBackTo;
+  // The later end of the time covered when it is not outputInterval after tracedBackTo: a
+  // climatology's last member's.
+  std::optional<platform::TDateTime> coverageEnd;
+  std::int32_t outputInterval = 0;            // s
+  std::string modelFile;                      // the model data header the run traced through
   std::optional<tEstimatorChoice> estimator;  // nothing: its attributes are left out
   std::string softwareVersion = platform::kDrovelinVersion;
-  std::string history;        // how the file came about; empty: left out
+  std::string history;  // how the file came about; empty: "written by a run"
+  // The run's settings the file should name but whose source did not say (an export from an
+  // older run's log): "estimator", "random_seed", "model_file"; the file names them as unknown.
+  std::vector<std::string> unknownSettings;
+
+  // The runs a climatology averages, in the order given; none for one run's file.
+  struct tMember {
+    std::string file;
+    std::string modelTime;
+    double weight = 1.0;
+  };
+  std::vector<tMember> members;
   tModelPlacement placement;  // the georeference, when the model has one
 
   // What the flux footprint's error bars and completeness rest on: its groups and, for an
@@ -66,10 +85,13 @@ struct tFootprintNetCdfContent {
 
 // Writes aContent as a CF-1.8 NetCDF-4 file: dimensions x, y, z of the grid with cell-centre
 // coordinates and cell bounds in model metres; the per-column fields on (y, x) and the per-cell
-// fields on (z, y, x), each with units and long_name, flux and concentration footprints also as
-// densities per m² of ground; global attributes for the run. A georeferenced model adds
-// easting, northing, latitude and longitude of the cell centres and a "crs" grid mapping with
-// the UTM CRS; without one the "georeference" attribute says the coordinates are model metres.
+// fields on (z, y, x), each with units, a short long_name and a comment, flux and concentration
+// footprints also as densities per m² of ground; a scalar time coordinate with the bounds of the
+// interval traced; global attributes for the run, its times in ISO 8601. A georeferenced model
+// adds easting, northing, latitude and longitude of the cell centres and a "crs" grid mapping
+// with the UTM CRS and GDAL's GeoTransform of the grid, rotation included, which places the
+// fields in GIS programs; without one the "georeference" attribute says the coordinates are
+// model metres.
 // The statistics of a field F add, on the dimension source_area_level (10 to 90 %), F_source_area
 // (m2), F_source_area_cells and F_source_area_share, and on fetch_level the distances F_fetch
 // (m) when the footprint has a direction; F_source_area carries the upwind bearing and the

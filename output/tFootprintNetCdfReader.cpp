@@ -2,7 +2,9 @@
 
 #include <netcdf.h>
 
+#include <cstdio>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,11 +54,14 @@ class tNcReader {
     if (nc_get_att_longlong(fId, NC_GLOBAL, aName, &value) != NC_NOERR) return std::nullopt;
     return value;
   }
-  std::string text(const char* aName) const {
+  // A global attribute's text, or that of aVariable's attribute; empty when there is none.
+  std::string text(const char* aName, const char* aVariable = nullptr) const {
+    int variable = NC_GLOBAL;
+    if (aVariable != nullptr && nc_inq_varid(fId, aVariable, &variable) != NC_NOERR) return {};
     std::size_t length = 0;
-    if (nc_inq_attlen(fId, NC_GLOBAL, aName, &length) != NC_NOERR) return {};
+    if (nc_inq_attlen(fId, variable, aName, &length) != NC_NOERR) return {};
     std::string value(length, '\0');
-    if (nc_get_att_text(fId, NC_GLOBAL, aName, value.data()) != NC_NOERR) return {};
+    if (nc_get_att_text(fId, variable, aName, value.data()) != NC_NOERR) return {};
     return value;
   }
 
@@ -105,6 +110,39 @@ tGroupedField groupedField(const tNcReader& aFile, const std::string& aName,
   }
   field.groupParticles = aGroupParticles;
   return field;
+}
+
+std::vector<std::string> wordsOf(const std::string& aText) {
+  std::vector<std::string> words;
+  std::istringstream stream(aText);
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+// The grid's place from the grid mapping: the UTM zone of its EPSG code and the model origin,
+// the geotransform's first cell corner (the file keeps the model's row order); the rotation from
+// the global attribute.
+tModelPlacement placementIn(const tNcReader& aFile, const fs::path& aPath) {
+  tModelPlacement placement;
+  placement.headerFile = aPath.string();
+  placement.rotation = aFile.number("model_rotation_deg");
+  const std::string epsg = aFile.text("epsg_code", "crs");
+  std::istringstream terms(aFile.text("GeoTransform", "crs"));
+  std::vector<double> transform;
+  for (double term = 0.0; terms >> term;) transform.push_back(term);
+  int code = 0;
+  if (!epsg.starts_with("EPSG:") || transform.size() != 6 ||
+      std::sscanf(epsg.c_str() + 5, "%d", &code) != 1) {
+    return placement;
+  }
+  tGeoreference georeference;
+  georeference.originEasting = transform[0];
+  georeference.originNorthing = transform[3];
+  georeference.rotation = placement.rotation.value_or(0.0);
+  georeference.utmZone = code % 100;
+  georeference.south = code / 100 == 327;
+  placement.georeference = georeference;
+  return placement;
 }
 
 std::optional<tEstimatorChoice> estimatorOf(const tNcReader& aFile) {
@@ -169,8 +207,10 @@ tFootprintNetCdfContent readFootprintNetCdf(const fs::path& aPath) {
   content.outputInterval = static_cast<std::int32_t>(file.integer("output_interval_s").value_or(0));
   content.modelFile = file.text("model_file");
   content.estimator = estimatorOf(file);
+  content.unknownSettings = wordsOf(file.text("unknown_run_settings"));
   content.history = file.text("history");
   content.evidence = evidenceOf(file, content);
+  content.placement = placementIn(file, aPath);
   return content;
 }
 

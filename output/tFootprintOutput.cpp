@@ -261,6 +261,7 @@ tFootprintFigures writeFootprintNetCdfFile(const tFootprintOutputContent& c,
   content.particlesArrived = c.particlesArrived;
   content.seed = c.seed;
   content.modelTime = timeStamp(c.simTime);
+  content.tracedBackTo = c.simTime;
   content.outputInterval = c.outputInterval;
   content.modelFile = c.header.InfoFilename;
   content.estimator = c.estimator;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -62,6 +63,28 @@ std::array<int, 3> dateFieldOrder(std::string_view aShortDateFormat) {
   return order;
 }
 
+enum class ClockHalf { None, Am, Pm };
+
+// Takes the settings' AM or PM string off the end of aTime, as the long time form writes it.
+ClockHalf takeClockHalf(std::string_view& aTime, const FormatSettings& aSettings) {
+  for (const auto& [marker, half] :
+       {std::pair{std::string_view(aSettings.timeAMString), ClockHalf::Am},
+        std::pair{std::string_view(aSettings.timePMString), ClockHalf::Pm}}) {
+    if (!marker.empty() && aTime.size() > marker.size() && aTime.ends_with(marker)) {
+      aTime = trimmed(aTime.substr(0, aTime.size() - marker.size()));
+      return half;
+    }
+  }
+  return ClockHalf::None;
+}
+
+// The hour of the 24-hour clock; -1 for an hour the 12-hour clock does not have.
+int fullDayHour(int aHour, ClockHalf aHalf) {
+  if (aHalf == ClockHalf::None) return aHour;
+  if (aHour < 1 || aHour > 12) return -1;
+  return aHour % 12 + (aHalf == ClockHalf::Pm ? 12 : 0);
+}
+
 int withCentury(const Field& aYear) {
   if (aYear.digits > 2) return aYear.value;
   const int currentYear = decodeDateTime(now()).year;
@@ -84,14 +107,17 @@ TDateTime strToDateTime(std::string_view aText, const FormatSettings& aSettings)
   if (!splitNumbers(text.substr(0, blank), aSettings.dateSeparator, date) || date.size() != 3) {
     throw invalid();
   }
+  ClockHalf half = ClockHalf::None;
   if (blank < text.size()) {
-    const std::string_view timeText = trimmed(text.substr(blank));
+    std::string_view timeText = trimmed(text.substr(blank));
+    half = takeClockHalf(timeText, aSettings);
     if (!splitNumbers(timeText, aSettings.timeSeparator, time) || time.size() < 2 ||
         time.size() > 3) {
       throw invalid();
     }
   }
   time.resize(3);
+  time[0].value = fullDayHour(time[0].value, half);
   const std::array<int, 3> order = dateFieldOrder(aSettings.shortDateFormat);
   try {
     return encodeDateTime(withCentury(date[order[2]]), date[order[1]].value, date[order[0]].value,

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "output/RunLog.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextFile.h"
 #include "run/tMessageChannel.h"
@@ -55,10 +56,24 @@ class tFormatSettingsKeeper {
   platform::FormatSettings fSettings;
 };
 
+// The arrivals of the finished run whose outputs aFolder holds, as its run log names them.
+std::optional<std::int64_t> finishedRunArrivals(const fs::path& aFolder) {
+  std::error_code error;
+  const fs::path log = aFolder / kRunLogFileName;
+  if (!fs::is_regular_file(log, error)) return std::nullopt;
+  try {
+    return runLogFinishedArrivals(platform::loadTextFile(log).lines);
+  } catch (const std::exception&) {
+    return std::nullopt;  // unreadable: the run is refused for the folder's files as before
+  }
+}
+
 }  // namespace
 
 std::string_view tBatchResult::nameOf(tStatus aStatus) {
   switch (aStatus) {
+    case tStatus::AlreadyDone:
+      return "already done";
     case tStatus::Done:
       return "done";
     case tStatus::Failed:
@@ -77,6 +92,12 @@ tBatchResult runBatchJob(const tBatchJob& aJob, int aThreads,
   result.status = tBatchResult::tStatus::Failed;
   if (!aJob.settings) {
     result.message = aJob.problem;
+    return result;
+  }
+  if (const auto arrivals = finishedRunArrivals(*aJob.settings->outputFolder)) {
+    result.status = tBatchResult::tStatus::AlreadyDone;
+    result.arrivals = *arrivals;
+    result.message = "the outputs of an earlier run of it are in its folder and stay as they are";
     return result;
   }
   tRunSettings settings = *aJob.settings;
@@ -100,16 +121,22 @@ tBatchResult runBatchJob(const tBatchJob& aJob, int aThreads,
 }
 
 std::string batchResultLine(const tBatchJob& aJob, std::size_t aJobs, const tBatchResult& aResult) {
-  std::string head =
-      fmt::format("[{}/{}] {}", aJob.number, aJobs, tBatchResult::nameOf(aResult.status));
+  std::string head = fmt::format("[{}/{}] {}, row {}", aJob.number, aJobs,
+                                 tBatchResult::nameOf(aResult.status), aJob.line);
   if (aResult.status == tBatchResult::tStatus::NotRun) return head + " " + aJob.input;
-  // Most messages name the file already.
+  const std::string folder = aJob.settings ? *aJob.settings->outputFolder : std::string();
   if (aResult.status == tBatchResult::tStatus::Failed) {
-    if (aResult.message.find(aJob.input) == std::string::npos) head += " " + aJob.input;
+    // Most messages name the file already.
+    if (aResult.message.find(aJob.input) == std::string::npos) head += ", " + aJob.input;
+    if (!folder.empty()) head += ", outputs in " + folder;
     return head + ": " + aResult.message;
   }
-  return fmt::format("{} {}: {} arrivals in {:.1f} s, outputs in {}", head, aJob.input,
-                     aResult.arrivals, aResult.seconds, *aJob.settings->outputFolder);
+  if (aResult.status == tBatchResult::tStatus::AlreadyDone) {
+    return fmt::format("{}, {}: {} arrivals, outputs in {}", head, aJob.input, aResult.arrivals,
+                       folder);
+  }
+  return fmt::format("{}, {}: {} arrivals in {:.1f} s, outputs in {}", head, aJob.input,
+                     aResult.arrivals, aResult.seconds, folder);
 }
 
 void writeBatchSummary(const tBatchJobs& aJobs, const std::vector<tBatchResult>& aResults) {
@@ -141,7 +168,8 @@ int batchExitCode(const std::vector<tBatchResult>& aResults) {
 std::string batchTally(const std::vector<tBatchResult>& aResults) {
   std::string tally;
   for (const tBatchResult::tStatus status :
-       {tBatchResult::tStatus::Done, tBatchResult::tStatus::Failed, tBatchResult::tStatus::Stopped,
+       {tBatchResult::tStatus::Done, tBatchResult::tStatus::AlreadyDone,
+        tBatchResult::tStatus::Failed, tBatchResult::tStatus::Stopped,
         tBatchResult::tStatus::NotRun}) {
     const auto count =
         std::count_if(aResults.begin(), aResults.end(),

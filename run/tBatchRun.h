@@ -14,7 +14,9 @@ namespace drovelin {
 
 // What one run of a batch came to.
 struct tBatchResult {
-  enum class tStatus { NotRun, Done, Failed, Stopped };
+  // AlreadyDone: the run's folder holds the outputs of an earlier run of it that finished,
+  // which are left as they are.
+  enum class tStatus { NotRun, Done, AlreadyDone, Failed, Stopped };
 
   tStatus status = tStatus::NotRun;
   std::int64_t arrivals = 0;
@@ -27,13 +29,15 @@ struct tBatchResult {
 // Runs aJob as "drovelin-cli run" runs a project, in this process on aThreads threads (0: the
 // OpenMP default), its messages discarded: the run log in its folder tells what it did. A job
 // whose project could not be read, or whose folder already holds files, fails without running;
-// so does a run that fails. aStopRequested is asked between passes; a run it stops ends as
-// "stopped" with complete outputs.
+// so does a run that fails. A job whose folder holds a finished run's outputs (its run log says
+// so) is already done, with the arrivals that log names. aStopRequested is asked between passes; a
+// run it stops ends as "stopped" with complete outputs.
 tBatchResult runBatchJob(const tBatchJob& aJob, int aThreads,
                          const std::function<bool()>& aStopRequested);
 
-// "[2/3] done h01.tra: 1234 arrivals in 12.3 s, outputs in FOLDER"; for a failed run the input
-// and why, the input left out when the message names it; for a run not run its input alone.
+// "[2/3] done, row 4, h01.tra: 1234 arrivals in 12.3 s, outputs in FOLDER", with the jobs file's
+// row, as model data rows share their input; for a failed run the input left out when the
+// message names it, then the output folder, and why; for a run not run its input alone.
 std::string batchResultLine(const tBatchJob& aJob, std::size_t aJobs, const tBatchResult& aResult);
 
 // The summary file of a batch: the header "job,input,status,arrivals,output,seconds,message"
@@ -44,8 +48,8 @@ void writeBatchSummary(const tBatchJobs& aJobs, const std::vector<tBatchResult>&
 // 1 when a run failed, else tSimulationRun::kExitStopped when one was stopped or not run, else
 // 0.
 int batchExitCode(const std::vector<tBatchResult>& aResults);
-// "2 done, 1 failed": how many runs came to each end, in the order done, failed, stopped, not
-// run, leaving out those no run came to.
+// "2 done, 1 failed": how many runs came to each end, in the order done, already done, failed,
+// stopped, not run, leaving out those no run came to.
 std::string batchTally(const std::vector<tBatchResult>& aResults);
 
 // The runs of a batch handed out one at a time, the most work first, to whoever asks next: the

@@ -117,6 +117,7 @@ std::int64_t tSimulationLoop::startCalculation_batch(std::int32_t outputInterval
   tParticleManager& m = fManager;
   fLogFile = runLogHeaderLines(m.fDetector, m.fPartToTrace, outputInterval, duration);
   if (const auto line = runLogEstimatorLine(m.estimatorChoice())) addLogLinesBeforeLast({*line});
+  addLogLinesBeforeLast(runLogProvenanceLines(m.fCurrZDXFile.InfoFilename, m.randomSeed()));
   const std::int32_t intervals = intervalCount(duration, outputInterval);
   const std::int64_t passes = passCount(m.fPartToTrace, fBatchSize);
   startRun(verboseLog, batchStartTime(m.fCurrZDXFile), intervals, passes);

@@ -49,10 +49,12 @@ TEST(CliBatch, RunsTheGoodRunsReportsTheBrokenOneAndFailsTheBatch) {
   const Lines out = splitLines(batch.out);
   ASSERT_EQ(out.size(), 4u) << batch.out;
   // The run with the most work first: the broken project has none to speak of.
-  EXPECT_EQ(out[0].rfind("[1/3] done " + dir.path("a.tra") + ": ", 0), 0u) << out[0];
-  EXPECT_EQ(out[1].rfind("[3/3] done " + dir.path("b.tra") + ": ", 0), 0u) << out[1];
-  EXPECT_EQ(out[2],
-            "[2/3] failed: " + dir.path("broken.tra") + ": the project names no model data file");
+  // Each line names the jobs file's row and the run's folder.
+  EXPECT_EQ(out[0].rfind("[1/3] done, row 2, " + dir.path("a.tra") + ": ", 0), 0u) << out[0];
+  EXPECT_TRUE(out[0].ends_with("outputs in " + dir.path("jobs/001_a"))) << out[0];
+  EXPECT_EQ(out[1].rfind("[3/3] done, row 4, " + dir.path("b.tra") + ": ", 0), 0u) << out[1];
+  EXPECT_EQ(out[2], "[2/3] failed, row 3: " + dir.path("broken.tra") +
+                        ": the project names no model data file");
   EXPECT_EQ(out[3], "Summary of 3 runs (2 done, 1 failed): " + dir.path("jobs_summary.csv"));
 
   const std::vector<Lines> summary = csvLines(dir.file("jobs_summary.csv"));
@@ -71,13 +73,24 @@ TEST(CliBatch, RunsTheGoodRunsReportsTheBrokenOneAndFailsTheBatch) {
   EXPECT_EQ(summary[2][6], dir.path("broken.tra") + ": the project names no model data file");
   EXPECT_FALSE(fs::exists(dir.file("model/trajectory")));
 
-  // A second batch would add to the first one's outputs: its runs refuse.
+  // A second batch leaves the first one's outputs as they are, and its summary still tells
+  // what they hold.
   const CliResult again = test::runCli(dir.root(), {"batch", jobs});
   EXPECT_EQ(again.exitCode, 1);
-  EXPECT_NE(again.out.find(dir.path("jobs/001_a") + " already holds 11 file(s): "),
+  EXPECT_NE(again.out.find("[1/3] already done, row 2, " + dir.path("a.tra") + ": " +
+                           summary[1][3] + " arrivals, outputs in " + dir.path("jobs/001_a")),
             std::string::npos)
       << again.out;
-  EXPECT_NE(again.out.find("Summary of 3 runs (3 failed)"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("Summary of 3 runs (2 already done, 1 failed)"), std::string::npos)
+      << again.out;
+  const std::vector<Lines> second = csvLines(dir.file("jobs_summary.csv"));
+  ASSERT_EQ(second.size(), 4u);
+  for (const std::size_t row : {1u, 3u}) {
+    EXPECT_EQ(second[row][2], "already done");
+    EXPECT_EQ(second[row][3], summary[row][3]);
+    EXPECT_EQ(second[row][4], summary[row][4]);
+  }
+  EXPECT_EQ(second[2][2], "failed");
 }
 
 TEST(CliBatch, AJobsFileItCannotReadStopsTheBatchBeforeAnyRun) {

@@ -3,11 +3,13 @@
 #include <sys/mount.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "modeldata/TZDTFile.h"
 #include "modeldata/u_ZDXFile.h"
 #include "output/RunLog.h"
+#include "output/tFootprintNetCdfReader.h"
 #include "output/u_tTraOutFile.h"
 #include "support/FootprintVariables.h"
 #include "support/ScratchDir.h"
@@ -53,17 +56,20 @@ struct Placement {
 };
 
 // The outputs of one interval of a run as a run writes them: footprint pair, text output and
-// run log, for the interval ending 2018-06-21 5:50 AM of project "p".
+// run log, for the interval ending 2018-06-21 5:50 AM of project "p". aRunLines are the log's
+// lines on the estimator and what was traced; none: the log of an older run.
 class RunFolder {
  public:
   static constexpr const char* kBase = "p_2018-06-21 5.50.00 AM";
 
-  RunFolder(const ScratchDir& aDir, const std::vector<Column>& aColumns, Placement aPlacement)
+  RunFolder(const ScratchDir& aDir, const std::vector<Column>& aColumns, Placement aPlacement,
+            const std::vector<std::string>& aRunLines = {})
       : fFolder(aDir.file("trajectory")) {
     fs::create_directories(fFolder);
     writePair(aColumns, aPlacement);
     writeTextOutput(aColumns);
     std::vector<std::string> log = runLogHeaderLines(kDetector, 1000, 600, 1200);
+    log.insert(log.end() - 1, aRunLines.begin(), aRunLines.end());
     log.push_back("2018-06-21;5:50:00 AM;1000");
     saveRunLog(fFolder, log);
   }
@@ -192,7 +198,14 @@ TEST_P(NetCdfExport, OpensInXarrayWithTheCoordinatesUnitsAndTotalsOfTheInterval)
                            {"output_interval_s", 600},
                            {"model_time", "2018-06-21 5:50:00 AM"},
                            {"detector_x_min_m", 6},
-                           {"detector_z_max_m", 2}}},
+                           {"detector_z_max_m", 2},
+                           {"time_coverage_start", "2018-06-21T05:50:00"},
+                           {"estimator", "specified"},
+                           {"unknown_run_settings", "random_seed model_file"},
+                           {"time_coverage_end", "2018-06-21T06:00:00"}}},
+                         // The pair at 5:50 holds the flow at 6:00 traced back over 600 s.
+                         {"time", "2018-06-21T06:00:00"},
+                         {"time_bounds", {"2018-06-21T05:50:00", "2018-06-21T06:00:00"}},
                          {"epsg", epsgOrNull(c.epsg)},
                          {"first_centre", c.firstCentre}};
   const CliResult check =
@@ -271,6 +284,104 @@ INSTANTIATE_TEST_SUITE_P(
         GisCase{"AllZero", {}, {true, 0}, 32633, {391000, 2, 0, 5820006, 0, -2}, json::object()}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The log of a reflecting run names its settings, the model and the seed; the file made from the
+// run's pair names them too, and nothing as unknown.
+TEST(CliExportNetCdf, NamesTheEstimatorItsSettingsTheModelAndTheSeedTheRunLogNames) {
+  ScratchDir dir;
+  std::vector<std::string> runLines = {*runLogEstimatorLine({tEstimator::Reflecting, 60.0, 0.005})};
+  for (const std::string& line : runLogProvenanceLines("/data/canyon/model.ZDX", 42)) {
+    runLines.push_back(line);
+  }
+  const RunFolder run(dir, kTwoBlobs, {true, 0}, runLines);
+  const std::string nc = dir.path("out.nc");
+  const CliResult exported = runCli(dir.root(), {"export-netcdf", run.footprintHeader(), nc});
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+
+  const tFootprintNetCdfContent content = readFootprintNetCdf(nc);
+  ASSERT_TRUE(content.estimator);
+  EXPECT_EQ(content.estimator->estimator, tEstimator::Reflecting);
+  EXPECT_EQ(content.estimator->ageLimit, 60.0);
+  EXPECT_EQ(content.estimator->subStepFraction, 0.005);
+  EXPECT_EQ(content.seed, 42u);
+  EXPECT_EQ(content.modelFile, "/data/canyon/model.ZDX");
+  EXPECT_TRUE(content.unknownSettings.empty());
+}
+
+// The numbers of a text in their order.
+std::vector<double> numbersIn(const std::string& aText) {
+  static const std::regex kNumber(R"(-?\d+(\.\d+)?([eE][-+]?\d+)?)");
+  std::vector<double> numbers;
+  for (auto match = std::sregex_iterator(aText.begin(), aText.end(), kNumber);
+       match != std::sregex_iterator(); ++match) {
+    numbers.push_back(std::stod(match->str()));
+  }
+  return numbers;
+}
+
+// The same numbers to single precision, as the footprint pair holds the fields.
+void expectSameNumbers(const std::string& aActual, const std::string& aExpected) {
+  const std::vector<double> actual = numbersIn(aActual);
+  const std::vector<double> expected = numbersIn(aExpected);
+  ASSERT_EQ(actual.size(), expected.size()) << aActual << "\n" << aExpected;
+  for (std::size_t n = 0; n < actual.size(); ++n) {
+    EXPECT_NEAR(actual[n], expected[n], 1e-5 * (1 + std::abs(expected[n]))) << n << "\n"
+                                                                            << aActual << "\n"
+                                                                            << aExpected;
+  }
+}
+
+// A run's NetCDF file of an interval stands for its text output: the same profile from the
+// sensor, the same tables and the same summary figures.
+TEST(CliNetCdfInput, GivesWhatTheTextOutputOfTheIntervalGives) {
+  ScratchDir dir;
+  const RunFolder run(dir, kTwoBlobs, {true, 25});
+  const std::string nc = dir.path("out.nc");
+  ASSERT_EQ(runCli(dir.root(), {"export-netcdf", run.footprintHeader(), nc}).exitCode, 0);
+  const auto both = [&](std::vector<std::string> aArgs) {
+    const CliResult fromText = runCli(dir.root(), aArgs);
+    aArgs[1] = nc;
+    const CliResult fromNetCdf = runCli(dir.root(), aArgs);
+    EXPECT_EQ(fromText.exitCode, 0) << fromText.err;
+    EXPECT_EQ(fromNetCdf.exitCode, 0) << fromNetCdf.err;
+    return std::pair{fromNetCdf.out, fromText.out};
+  };
+  const auto [netCdfProfile, textProfile] =
+      both({"profile", run.textOutput(), "--field", "flux_footprint", "--from-sensor"});
+  expectSameNumbers(netCdfProfile, textProfile);
+  const auto [netCdfSummary, textSummary] = both({"summary", run.textOutput(), "--json"});
+  const json fromText = json::parse(textSummary);
+  const json fromNetCdf = json::parse(netCdfSummary);
+  for (const char* key :
+       {"source_areas", "fetch_m", "upwind_bearing_deg", "true_upwind_bearing_deg"}) {
+    expectSameNumbers(fromNetCdf[key].dump(), fromText[key].dump());
+  }
+  EXPECT_EQ(fromNetCdf["crs"], "EPSG:32633");
+  ASSERT_EQ(runCli(dir.root(), {"export-csv", nc, dir.path("csv")}).exitCode, 0);
+  EXPECT_TRUE(fs::exists(dir.file("csv/flxFootprint.csv")));
+}
+
+class NetCdfInGis : public testing::TestWithParam<float> {};
+
+// GDAL, and so QGIS, reads the grid's place from the file: the NetCDF file of an interval lies
+// exactly where the GeoTIFF of the same interval lies, cell for cell, rotated or not.
+TEST_P(NetCdfInGis, LiesWhereTheGeoTiffOfTheIntervalLies) {
+  ScratchDir dir;
+  const RunFolder run(dir, kTwoBlobs, {true, GetParam()});
+  const std::string nc = dir.path("out.nc");
+  const CliResult netCdf = runCli(dir.root(), {"export-netcdf", run.footprintHeader(), nc});
+  ASSERT_EQ(netCdf.exitCode, 0) << netCdf.err;
+  const CliResult gis = runCli(dir.root(), {"export-gis", run.textOutput(), dir.path("gis")});
+  ASSERT_EQ(gis.exitCode, 0) << gis.err;
+  const CliResult check = pythonCheck(dir, "netcdf_place_check.py",
+                                      {nc, "flux_footprint", dir.path("gis/flxFootprint.tif")});
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(CliExportNetCdf, NetCdfInGis, testing::Values(0.0f, 30.0f),
+                         [](const auto& info) {
+                           return "Rotated" + std::to_string(static_cast<int>(info.param));
+                         });
+
 // drovelin-cli passes export-gis on to drovelin-gis beside it; a copy of drovelin-cli alone says
 // which program it misses and writes nothing.
 TEST(CliExportGis, WithoutTheGisProgramBesideItNamesTheMissingProgram) {
@@ -299,10 +410,18 @@ TEST(CliSummary, GivesTheFiguresOfTheFluxFootprintInTheModelAndTheTrueFrame) {
         "peak at 6.0 m from the sensor",
         "10 %: -0.3 m; 30 %: 3.1 m; 50 %: 4.5 m; 70 %: 5.6 m; 80 %: 6.1 m; 90 %: 6.5 m",
         "   50 %      2        8.0          -  71.4 %",
-        "   90 %      4       16.0          - 100.0 %",
-        "Georeference: UTM zone 33N (EPSG:32633)"}) {
+        "   90 %      4       16.0          - 100.0 %", "Georeference: UTM zone 33N (EPSG:32633)",
+        // Each total says what it is: avgVaporFlx holds the emitter cells of each column.
+        "Totals over the model's columns:\n"
+        "  emitter_cells (avgVaporFlx) 12: emitter cells in the model (count)\n"
+        "  source_location (srcLocation) 70: particles that arrived (count)\n"
+        "  flux_footprint (flxFootprint) 0.7: share of the sensor's flux"}) {
     EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
   }
+  // The NetCDF files' name of a field names it here too.
+  const CliResult byNetCdfName =
+      runCli(dir.root(), {"summary", run.textOutput(), "--field", "flux_footprint"});
+  EXPECT_EQ(byNetCdfName.out, text.out) << byNetCdfName.err;
 
   const CliResult asJson = runCli(dir.root(), {"summary", run.textOutput(), "--json"});
   ASSERT_EQ(asJson.exitCode, 0) << asJson.err;

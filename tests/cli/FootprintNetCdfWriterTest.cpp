@@ -78,9 +78,10 @@ TEST(FootprintNetCdfWriter, WritesTheRunsSeedModelAndEstimatorOnlyWhenGiven) {
   const json specified = attributesOf(dir, dir.path("specified.nc"));
   EXPECT_EQ(specified["estimator"], "specified");
   const json plain = attributesOf(dir, dir.path("plain.nc"));
-  for (const char* name : {"random_seed", "model_file", "estimator", "history"}) {
+  for (const char* name : {"random_seed", "model_file", "estimator"}) {
     EXPECT_FALSE(plain.contains(name)) << name;
   }
+  EXPECT_EQ(plain["history"], "written by a run");
   for (const json& file : {specified, plain}) {
     EXPECT_FALSE(file.contains("age_limit_s"));
     EXPECT_FALSE(file.contains("sub_step_fraction_of_lagrangian_time_scale"));

@@ -175,11 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
                        {"--estimator", "reflecting", "--sub-step-fraction", "0.2"},
                        true,
                        {"--sub-step-fraction: 0.2 is out of range: it must be from 0.001 to 0.1"}},
-        // The run's own check: a project written here is one a run accepts.
+        // The option's range is the run's: a project written here is one a run accepts.
         NewFailureCase{"ZeroInterval",
                        {"--interval", "0"},
                        true,
-                       {"The output interval must be at least 1 s"}},
+                       {"--interval: 0 is out of range: it must be from 1 to"}},
         NewFailureCase{"InvertedBox",
                        {"--box", "6", "3", "0", "1", "0", "1"},
                        true,

@@ -177,7 +177,10 @@ TEST_F(CliRun, EveryIntervalsNetCdfFileDescribesTheRunAndMatchesItsTextOutput) {
         {"model_file", (root / "two/model/atm/Flat.ZDX").string()}}},
       // The demo models lie in UTM zone 33 north, their corner at 391000, 5820000.
       {"epsg", 32633},
-      {"first_centre", {391001, 5820001}}};
+      {"first_centre", {391001, 5820001}},
+      // The last interval: the flow at 13:59:55 traced back to 13:59:50.
+      {"time", "2015-06-23T13:59:55"},
+      {"time_bounds", {"2015-06-23T13:59:50", "2015-06-23T13:59:55"}}};
   const test::CliResult check =
       test::runProgram(root, "/usr/bin/python3",
                        {(fs::path(DROVELIN_TESTS_SOURCE_DIR) / "cli" / "netcdf_check.py").string(),
@@ -237,23 +240,26 @@ TEST_F(CliRun, TextOutputHasTheDocumentStructure) {
 TEST_F(CliRun, RunLogRecordsSettingsIntervalsAndTotals) {
   const Lines log = splitLines(readFile(outputs() / "logFile.log"));
   const std::string stars(54, '*');
-  ASSERT_EQ(log.size(), 13u);
-  EXPECT_EQ(Lines(log.begin(), log.begin() + 7),
+  ASSERT_EQ(log.size(), 15u);
+  EXPECT_EQ(Lines(log.begin(), log.begin() + 9),
             (Lines{"Detector xMin: 14 Detector xMax: 16 Detector yMin: 6 Detector yMax: 10 "
                    "Detector zMin: 3 Detector zMax: 5",
                    "Particles traced: 4000", "Output interval [s]: 5",
-                   "Simulation duration [s]: 10", "Date;Time;TotalParticles",
+                   "Simulation duration [s]: 10", log[4], log[5], "Date;Time;TotalParticles",
                    "2015-06-23;1:59:55 PM;4000", "2015-06-23;1:59:50 PM;4000"}));
-  EXPECT_EQ(log[7], stars);
-  EXPECT_EQ(log[8], "Simulation finished!");
+  // What was traced, for files made from the outputs later.
+  EXPECT_TRUE(log[4].starts_with("Model data: ") && log[4].ends_with(".ZDX")) << log[4];
+  EXPECT_TRUE(std::regex_match(log[5], std::regex("Random seed: \\d+"))) << log[5];
+  EXPECT_EQ(log[9], stars);
+  EXPECT_EQ(log[10], "Simulation finished!");
   EXPECT_TRUE(std::regex_match(
-      log[9], std::regex("0 hour\\(s\\), 0 minute\\(s\\), \\d+ second\\(s\\) elapsed since start "
-                         "of the simulation")))
-      << log[9];
-  EXPECT_EQ(log[10], "Total amount of particles through emitter: " +
+      log[11], std::regex("0 hour\\(s\\), 0 minute\\(s\\), \\d+ second\\(s\\) elapsed since start "
+                          "of the simulation")))
+      << log[11];
+  EXPECT_EQ(log[12], "Total amount of particles through emitter: " +
                          std::to_string(arrivalsReported(twoThreads)));
-  EXPECT_EQ(log[11], "Total amount of particles simulated: 4000");
-  EXPECT_EQ(log[12], stars);
+  EXPECT_EQ(log[13], "Total amount of particles simulated: 4000");
+  EXPECT_EQ(log[14], stars);
 }
 
 TEST_F(CliRun, SourceLocationsParticleListsAndReportedArrivalsAgree) {
@@ -443,6 +449,18 @@ TEST(CliReflectingRun, TakesItsSettingsFromTheProjectOrTheCommandLineAndNamesThe
   EXPECT_GT(subStepsReported(fine), 2 * subStepsReported(coarse));
 }
 
+// A run may trace another number of particles than the project's, without editing it.
+TEST(CliRunParticles, TheOptionOverridesTheProjectsCount) {
+  ScratchDir dir;
+  const std::string project = projectWith(dir.root(), kSmallRun);
+  const CliResult run = runCli(dir.root(), {"run", project, "--seed", "3", "--particles", "50"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Lines log = splitLines(readFile(dir.root() / "model/trajectory/logFile.log"));
+  EXPECT_EQ(log.at(1), "Particles traced: 50");
+  const CliResult none = runCli(dir.root(), {"run", project, "--particles", "0"});
+  EXPECT_NE(none.err.find("--particles: 0 is out of range"), std::string::npos) << none.err;
+}
+
 TEST(CliRunStop, CtrlCEndsTheRunBetweenPassesWithCompleteOutputs) {
   ScratchDir dir;
   // Many short intervals: the stop comes long before the last.
@@ -459,7 +477,7 @@ TEST(CliRunStop, CtrlCEndsTheRunBetweenPassesWithCompleteOutputs) {
   const Lines log = splitLines(readFile(dir.root() / "model/trajectory/logFile.log"));
   ASSERT_GE(log.size(), 12u);
   EXPECT_EQ(log[log.size() - 5], "Simulation stopped by the user!");
-  const auto intervalLines = static_cast<std::size_t>(log.size() - 5 - 6);
+  const auto intervalLines = static_cast<std::size_t>(log.size() - 5 - 8);
   EXPECT_LT(intervalLines, 2000u);
 
   // Every interval the log counts left its outputs, whole, and nothing else is there.

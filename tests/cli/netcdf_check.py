@@ -3,8 +3,9 @@ the text output of the same interval.
 
 Usage: netcdf_check.py FILE.nc TEXT_OUTPUT.xml EXPECTED_JSON
 EXPECTED_JSON holds "sizes" ({"x": .., "y": .., "z": ..}), "x", "y", "z" (cell centres),
-"cell_area" (m², all cells alike), "attributes" (global attributes and their values) and "epsg"
-(an EPSG code, or null for a model without a georeference).
+"cell_area" (m², all cells alike), "attributes" (global attributes and their values), "epsg"
+(an EPSG code, or null for a model without a georeference) and "time" and "time_bounds" (ISO
+8601, the sensor's time and the interval traced).
 """
 import json
 import math
@@ -39,7 +40,23 @@ def main(nc_path, text_path, expected):
              "source_location": "1", "flux_footprint_3d": "1"}
     for name, unit in units.items():
         check(dataset[name].attrs["units"] == unit, f"{name} units {dataset[name].attrs}")
-        check("long_name" in dataset[name].attrs, f"{name} has no long_name")
+    # Long names serve as a plot's axis labels; the grid mapping is no quantity to plot.
+    for name, variable in dataset.variables.items():
+        if name == "crs":
+            continue
+        label = variable.attrs.get("long_name", "")
+        check(0 < len(label) <= 50, f"{name} has the long_name '{label}'")
+    check(dataset["z"].attrs["standard_name"] == "height", "z standard_name")
+
+    time = dataset["time"]
+    check(time.dtype.kind == "M", f"time is not decoded: {time.dtype}")
+    check(time.values == numpy.datetime64(expected["time"]), f"time {time.values}")
+    bounds = dataset[time.attrs["bounds"]].values
+    check(list(bounds) == [numpy.datetime64(t) for t in expected["time_bounds"]],
+          f"time bounds {bounds}")
+    check("time" in dataset["flux_footprint"].coords, "flux_footprint without its time")
+    for name in ("history", "references", "source"):
+        check(dataset.attrs.get(name), f"no {name} attribute")
     check(dataset["flux_footprint"].dims == ("y", "x"), "flux_footprint dims")
     check(dataset["flux_footprint_3d"].dims == ("z", "y", "x"), "flux_footprint_3d dims")
 

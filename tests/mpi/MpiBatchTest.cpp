@@ -31,7 +31,7 @@ TEST(MpiBatch, SpreadsTheRunsOverTheRanksWithTheOutputsOfOneProcess) {
       MpiJob::run(dir.root(), MpiJob::onRanks(2, {"batch", jobs, "--seed", "5", "--threads", "1"}));
   EXPECT_EQ(ranks.exitCode, 1) << ranks.out << ranks.err;
   EXPECT_NE(ranks.out.find("Summary of 3 runs (2 done, 1 failed)"), std::string::npos) << ranks.out;
-  EXPECT_NE(ranks.out.find("[2/3] failed: " + dir.path("broken.tra")), std::string::npos);
+  EXPECT_NE(ranks.out.find("[2/3] failed, row 3: " + dir.path("broken.tra")), std::string::npos);
   for (const char* run : {"001_a", "003_b"}) {
     const auto expected = test::outputsIn(dir.file("single") / run);
     const auto written = test::outputsIn(dir.file("jobs") / run);

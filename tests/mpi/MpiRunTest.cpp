@@ -187,7 +187,7 @@ TEST(MpiRunStop, CtrlCOnOneRankStopsEveryRankWithCompleteOutputs) {
       splitLines(readBytes(dir.file("model/trajectory/logFile.log")));
   ASSERT_GE(log.size(), 12u);
   EXPECT_EQ(log[log.size() - 5], "Simulation stopped by the user!");
-  const auto intervalLines = static_cast<std::size_t>(log.size() - 5 - 6);
+  const auto intervalLines = static_cast<std::size_t>(log.size() - 5 - 8);
   EXPECT_LT(intervalLines, 2000u);
   std::size_t textOutputs = 0;
   for (const auto& entry : fs::directory_iterator(dir.file("model/trajectory"))) {

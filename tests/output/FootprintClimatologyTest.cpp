@@ -117,6 +117,24 @@ TEST(FootprintClimatology, CellsAreAveragedOnlyWhenEveryRunHasThem) {
   EXPECT_EQ(mean.sourceLocationCells.size(), 0u);
 }
 
+// The file lists its runs, and covers from the earliest time traced back to to the latest
+// sensor time; an estimator or interval that only one run names does not count as a difference.
+TEST(FootprintClimatology, ListsItsRunsAndTheTimeTheyCover) {
+  std::vector<tClimatologyRun> runs = twoRuns();
+  runs[0].footprints.tracedBackTo = platform::encodeDateTime(2015, 6, 23, 13);
+  runs[1].footprints.tracedBackTo = platform::encodeDateTime(2015, 6, 23, 14);
+  for (tClimatologyRun& run : runs) run.footprints.outputInterval = 600;
+  runs[1].footprints.estimator = tEstimatorChoice{};
+  const tFootprintNetCdfContent mean = footprintClimatology(runs);
+  ASSERT_EQ(mean.members.size(), 2u);
+  EXPECT_EQ(mean.members[1].file, "b/second.ZDX");
+  EXPECT_EQ(mean.members[1].modelTime, "2015-06-23 14:00:00");
+  EXPECT_EQ(mean.members[1].weight, 3.0);
+  EXPECT_EQ(mean.tracedBackTo, platform::encodeDateTime(2015, 6, 23, 13));
+  EXPECT_EQ(mean.coverageEnd, platform::encodeDateTime(2015, 6, 23, 14, 10));
+  EXPECT_EQ(mean.outputInterval, 600);
+}
+
 struct RefusalCase {
   const char* name;
   std::function<void(std::vector<tClimatologyRun>&)> change;
@@ -142,35 +160,68 @@ TEST_P(FootprintClimatologyRefusals, NameWhatCannotBeAveraged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FootprintClimatologyRefusals,
-    testing::Values(RefusalCase{"MoreColumns",
-                                [](auto& aRuns) {
-                                  aRuns[1] = runOf("b/second.ZDX", 3, {{0}, {0}, {0}},
-                                                   {{0}, {0}, {0}}, {{0}, {0}, {0}});
-                                  aRuns[1].footprints.dx = {2, 2, 2};
-                                },
-                                "the runs lie on different grids: a/first.ZDX has 2 x 1 x 1 cells, "
-                                "b/second.ZDX has 3 x 1 x 1 cells"},
-                    RefusalCase{"OtherWidths",
-                                [](auto& aRuns) {
-                                  aRuns[1].footprints.dx = {2, 4};
-                                },
-                                "the runs lie on different grids: a/first.ZDX has 2 x 1 x 1 cells, "
-                                "b/second.ZDX has 2 x 1 x 1 cells of other widths"},
-                    RefusalCase{"OtherLevelsWithCells",
-                                [](auto& aRuns) { aRuns[1].footprints.dz = {2}; },
-                                "the runs lie on different grids: a/first.ZDX has 2 x 1 x 1 cells, "
-                                "b/second.ZDX has 2 x 1 x 1 cells of other widths"},
-                    RefusalCase{"NoWeight",
-                                [](auto& aRuns) {
-                                  for (tClimatologyRun& run : aRuns) run.weight = 0;
-                                },
-                                "the weights of the runs add up to 0: there is nothing to average"},
-                    RefusalCase{"NegativeWeight", [](auto& aRuns) { aRuns[1].weight = -2; },
-                                "b/second.ZDX: the run's weight -2 is not a number of 0 or more"},
-                    RefusalCase{"InfiniteWeight", [](auto& aRuns) { aRuns[0].weight = INFINITY; },
-                                "a/first.ZDX: the run's weight inf is not a number of 0 or more"},
-                    RefusalCase{"NoRun", [](auto& aRuns) { aRuns.clear(); },
-                                "a climatology needs at least one run"}),
+    testing::Values(
+        RefusalCase{"MoreColumns",
+                    [](auto& aRuns) {
+                      aRuns[1] = runOf("b/second.ZDX", 3, {{0}, {0}, {0}}, {{0}, {0}, {0}},
+                                       {{0}, {0}, {0}});
+                      aRuns[1].footprints.dx = {2, 2, 2};
+                    },
+                    "the runs lie on different grids: a/first.ZDX has 2 x 1 x 1 cells, "
+                    "b/second.ZDX has 3 x 1 x 1 cells"},
+        RefusalCase{"OtherWidths",
+                    [](auto& aRuns) {
+                      aRuns[1].footprints.dx = {2, 4};
+                    },
+                    "the runs lie on different grids: a/first.ZDX has 2 x 1 x 1 cells, "
+                    "b/second.ZDX has 2 x 1 x 1 cells of other widths"},
+        RefusalCase{"OtherLevelsWithCells", [](auto& aRuns) { aRuns[1].footprints.dz = {2}; },
+                    "the runs lie on different grids: a/first.ZDX has 2 x 1 x 1 cells, "
+                    "b/second.ZDX has 2 x 1 x 1 cells of other widths"},
+        RefusalCase{"NoWeight",
+                    [](auto& aRuns) {
+                      for (tClimatologyRun& run : aRuns) run.weight = 0;
+                    },
+                    "the weights of the runs add up to 0: there is nothing to average"},
+        RefusalCase{"NegativeWeight", [](auto& aRuns) { aRuns[1].weight = -2; },
+                    "b/second.ZDX: the run's weight -2 is not a number of 0 or more"},
+        RefusalCase{"InfiniteWeight", [](auto& aRuns) { aRuns[0].weight = INFINITY; },
+                    "a/first.ZDX: the run's weight inf is not a number of 0 or more"},
+        RefusalCase{"NoRun", [](auto& aRuns) { aRuns.clear(); },
+                    "a climatology needs at least one run"},
+        RefusalCase{"OtherSensor", [](auto& aRuns) { aRuns[1].footprints.detector.zMax = 1.5; },
+                    "a/first.ZDX and b/second.ZDX differ in their detector boxes (x 3 "
+                    "to 4, y 1 to 2, z 0 to 1 m against x 3 to 4, y 1 to 2, z 0 to "
+                    "1.5 m): a climatology averages the footprints of one sensor, "
+                    "estimator and output interval"},
+        RefusalCase{
+            "OtherEstimator",
+            [](auto& aRuns) {
+              aRuns[0].footprints.estimator = tEstimatorChoice{};
+              aRuns[1].footprints.estimator = tEstimatorChoice{tEstimator::Reflecting, 60.0, 0.01};
+            },
+            "a/first.ZDX and b/second.ZDX differ in their estimators "
+            "(specified against reflecting, age limit 60 s, sub-step 0.01): a "
+            "climatology averages the footprints of one sensor, estimator and "
+            "output interval"},
+        RefusalCase{
+            "OtherAgeLimit",
+            [](auto& aRuns) {
+              aRuns[0].footprints.estimator = tEstimatorChoice{tEstimator::Reflecting, 60.0, 0.01};
+              aRuns[1].footprints.estimator = tEstimatorChoice{tEstimator::Reflecting, 600.0, 0.01};
+            },
+            "a/first.ZDX and b/second.ZDX differ in their estimators "
+            "(reflecting, age limit 60 s, sub-step 0.01 against reflecting, "
+            "age limit 600 s, sub-step 0.01): a climatology averages the "
+            "footprints of one sensor, estimator and output interval"},
+        RefusalCase{"OtherInterval",
+                    [](auto& aRuns) {
+                      aRuns[0].footprints.outputInterval = 600;
+                      aRuns[1].footprints.outputInterval = 1200;
+                    },
+                    "a/first.ZDX and b/second.ZDX differ in their output intervals "
+                    "(600 s against 1200 s): a climatology averages the footprints of "
+                    "one sensor, estimator and output interval"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

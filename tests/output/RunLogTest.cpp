@@ -116,5 +116,33 @@ TEST(RunLogReadBack, FindsTheIntervalAndTheParticlesReleasedByAnIntervalsEnd) {
   EXPECT_EQ(runLogOutputInterval({"Date;Time;TotalParticles"}), std::nullopt);
 }
 
+// A file made from a run's outputs later names what the run traced, as its log recorded it.
+TEST(RunLogReadBack, GivesTheEstimatorWithItsSettingsTheModelFileAndTheSeed) {
+  const tEstimatorChoice reflecting{tEstimator::Reflecting, 60.0, 0.005};
+  Lines lines = runLogHeaderLines({}, 3000, 600, 1200);
+  lines.insert(lines.end() - 1, *runLogEstimatorLine(reflecting));
+  const Lines provenance = runLogProvenanceLines("/data/canyon/model.ZDX", 18446744073709551615u);
+  lines.insert(lines.end() - 1, provenance.begin(), provenance.end());
+
+  const std::optional<tEstimatorChoice> choice = runLogEstimatorChoice(lines);
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->estimator, tEstimator::Reflecting);
+  EXPECT_EQ(choice->ageLimit, 60.0);
+  EXPECT_EQ(choice->subStepFraction, 0.005);
+  EXPECT_EQ(runLogModelFile(lines), "/data/canyon/model.ZDX");
+  EXPECT_EQ(runLogSeed(lines), 18446744073709551615u);
+}
+
+// An older run's log, or one of the specified estimator, names no settings and no seed.
+TEST(RunLogReadBack, ALogWithoutTheLinesLeavesThemUnknown) {
+  const Lines lines = runLogHeaderLines({}, 3000, 600, 1200);
+  EXPECT_EQ(runLogEstimatorChoice(lines)->estimator, tEstimator::Specified);
+  EXPECT_EQ(runLogModelFile(lines), std::nullopt);
+  EXPECT_EQ(runLogSeed(lines), std::nullopt);
+  EXPECT_EQ(runLogSeed({"Random seed: twelve"}), std::nullopt);
+  EXPECT_EQ(runLogEstimatorChoice({}), std::nullopt);
+  EXPECT_EQ(runLogEstimatorChoice({"Estimator: backwards"}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace drovelin

@@ -37,6 +37,12 @@ const ReadCase kReadCases[] = {
      platform::encodeDateTime(2018, 6, 1, 6)},
     {"TwoDigitYearInTheCenturyWindow", "21.06.18 06:00:00", kDayFirst,
      platform::encodeDateTime(2018, 6, 21, 6)},
+    {"AfternoonOnTheTwelveHourClock", "2018-06-21 1:40:00 PM", kYearFirst,
+     platform::encodeDateTime(2018, 6, 21, 13, 40)},
+    {"TwelveAmIsMidnight", "2018-06-21 12:05:00 AM", kYearFirst,
+     platform::encodeDateTime(2018, 6, 21, 0, 5)},
+    {"TwelvePmIsNoon", "2018-06-21 12:05:00 PM", kYearFirst,
+     platform::encodeDateTime(2018, 6, 21, 12, 5)},
 };
 
 class ReadDateTimes : public testing::TestWithParam<ReadCase> {};
@@ -65,6 +71,8 @@ const RejectCase kRejectCases[] = {
     {"HourOnly", "21.06.2018 06"},
     {"TrailingText", "21.06.2018 06:00:00 UTC"},
     {"SignedDay", "+1.06.2018"},
+    {"ThirteenPm", "21.06.2018 13:00:00 PM"},
+    {"ZeroAm", "21.06.2018 0:30:00 AM"},
 };
 
 class RejectDateTimes : public testing::TestWithParam<RejectCase> {};

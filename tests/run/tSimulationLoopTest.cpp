@@ -119,7 +119,7 @@ TEST_P(IntervalCounts, DurationOverIntervalRoundsHalvesToEven) {
   RunModel model = risingModel(5);
   model.loop().startCalculation_batch(c.outputInterval, c.duration, true);
   const Lines log = model.lines("logFile.log");
-  EXPECT_EQ(log.size(), 5u + c.intervals + 6u);
+  EXPECT_EQ(log.size(), 7u + c.intervals + 6u);  // header, intervals, closing summary
   // The footprint model data pair and its NetCDF file.
   EXPECT_EQ(filesStartingWith(model, "VirtPart_").size(), 3u * c.intervals);
   // Every pass writes its list, if only the header line.
@@ -332,23 +332,25 @@ TEST(BatchedRun, RunLogRecordsSettingsIntervalsAndSummary) {
   model.loop().startCalculation_batch(600, 1200, false);
 
   const Lines log = model.lines("logFile.log");
-  ASSERT_EQ(log.size(), 13u);
-  const Lines head(log.begin(), log.begin() + 7);
-  EXPECT_EQ(head, (Lines{"Detector xMin: 6,5 Detector xMax: 10 Detector yMin: 6 Detector yMax: "
-                         "10,25 Detector zMin: 4 Detector zMax: 8",
-                         "Particles traced: 5", "Output interval [s]: 600",
-                         "Simulation duration [s]: 1200", "Date;Time;TotalParticles",
-                         // without verbose output the user's conventions stay in force
-                         "21.06.2018;05:50:00;5", "21.06.2018;05:40:00;5"}));
-  EXPECT_EQ(log[7], kFrame54);
-  EXPECT_EQ(log[8], "Simulation finished!");
+  ASSERT_EQ(log.size(), 15u);
+  const Lines head(log.begin(), log.begin() + 9);
+  EXPECT_EQ(head,
+            (Lines{"Detector xMin: 6,5 Detector xMax: 10 Detector yMin: 6 Detector yMax: "
+                   "10,25 Detector zMin: 4 Detector zMax: 8",
+                   "Particles traced: 5", "Output interval [s]: 600",
+                   "Simulation duration [s]: 1200", "Model data: " + model.header().InfoFilename,
+                   "Random seed: 20180621", "Date;Time;TotalParticles",
+                   // without verbose output the user's conventions stay in force
+                   "21.06.2018;05:50:00;5", "21.06.2018;05:40:00;5"}));
+  EXPECT_EQ(log[9], kFrame54);
+  EXPECT_EQ(log[10], "Simulation finished!");
   EXPECT_TRUE(std::regex_match(
-      log[9], std::regex("25 hour\\(s\\), 0 minute\\(s\\), \\d+ second\\(s\\) elapsed since "
-                         "start of the simulation")))
-      << log[9];
-  EXPECT_EQ(log[10], "Total amount of particles through emitter: 5");
-  EXPECT_EQ(log[11], "Total amount of particles simulated: 5");
-  EXPECT_EQ(log[12], kFrame54);
+      log[11], std::regex("25 hour\\(s\\), 0 minute\\(s\\), \\d+ second\\(s\\) elapsed since "
+                          "start of the simulation")))
+      << log[11];
+  EXPECT_EQ(log[12], "Total amount of particles through emitter: 5");
+  EXPECT_EQ(log[13], "Total amount of particles simulated: 5");
+  EXPECT_EQ(log[14], kFrame54);
 }
 
 struct StopCase {
@@ -395,8 +397,8 @@ TEST_P(StopRequests, EndTheRunBetweenPassesWithCompletedOutputsIntact) {
             arrivals);
 
   const Lines log = model.lines("logFile.log");
-  ASSERT_EQ(log.size(), 5 + c.intervalLines + 6);
-  EXPECT_EQ(log[5 + c.intervalLines + 1], "Simulation stopped by the user!");
+  ASSERT_EQ(log.size(), 7 + c.intervalLines + 6);
+  EXPECT_EQ(log[7 + c.intervalLines + 1], "Simulation stopped by the user!");
   for (const std::string& name : model.outputFiles()) {
     EXPECT_FALSE(name.ends_with(".tmp")) << name;
   }
