@@ -196,7 +196,7 @@ TEST(BackwardForward, OnFlatGroundTheSpecifiedEstimatorFindsOnlyAFractionOfTheFl
 // lowest layers. The 50 and 80 % distances of the two grids agree within twice the standard
 // error of their difference, as the run reports each (few particles keep this check cheap).
 TEST(BackwardForward, OnFlatGroundTheLowestLayersThicknessLeavesTheDistancesAsTheyAre) {
-  constexpr std::int64_t kParticles = 20000;
+  constexpr std::int64_t kParticles = 50000;
   const auto figuresOn = [](bool aSplitLowest) {
     const TZDXFile header = flatHeader(aSplitLowest);
     test::ReflectingModel model(header, neutralSurfaceLayer(header), sensorAt(kSensorZ),
@@ -206,10 +206,13 @@ TEST(BackwardForward, OnFlatGroundTheLowestLayersThicknessLeavesTheDistancesAsTh
     sums.normalise(kParticles);
     const tHorizontalGrid grid(std::vector<double>(kColumns, kCellWidth),
                                std::vector<double>(kRows, 10.0));
-    return footprintFigures(
-        grid,
-        tFootprintEvidence::ofSums(sums, kParticles, model.touchdowns(), tEstimator::Reflecting),
-        sensorAt(kSensorZ), std::nullopt);
+    // Shares of the footprint inside the model: over flat ground its part beyond the fetch is the
+    // same on both grids, and leaving out its noisy estimate keeps every level within reach of
+    // every group's complement, so that each distance has its error bar.
+    tFootprintEvidence evidence =
+        tFootprintEvidence::ofSums(sums, kParticles, model.touchdowns(), tEstimator::Reflecting);
+    evidence.surface.reset();
+    return footprintFigures(grid, evidence, sensorAt(kSensorZ), std::nullopt);
   };
   const tFootprintFigures thin = figuresOn(true);
   const tFootprintFigures thick = figuresOn(false);
