@@ -69,8 +69,8 @@ tReflectingEstimator::tReflectingEstimator(const tStepParameters& aParameters,
       fSubStepFraction(aChoice.subStepFraction),
       fFields(aFields),
       fGeometry(aGeometry),
-      fWind(aFields, aGeometry, aParameters.roughnessLength),
-      fTurbulence(aFields, aGeometry, aParameters.roughnessLength) {}
+      fWind(aFields, aGeometry),
+      fTurbulence(aFields, aGeometry) {}
 
 tFieldSample tReflectingEstimator::sample(const tPosGrid& aCell, const tPosMeter& aPosition) const {
   const tStaggeredWind::tWind wind = fWind.at(aCell, aPosition);

@@ -139,10 +139,6 @@ class tResolvedFields {
   }
   const t3DArrayInt64& objectCodes() const { return fObjects; }
   bool isObstacle(std::size_t aOffset) const { return fCellClasses[aOffset] == kCellObstacle; }
-  // Whether a horizontal solid surface lies under the cell: the ground, or an obstacle's top.
-  bool hasFloor(std::int32_t i, std::int32_t j, std::int32_t k) const {
-    return k == 0 || isObstacle(offset(i, j, k - 1));
-  }
   bool isEmitter(std::int32_t i, std::int32_t j, std::int32_t k) const {
     return cellClass(i, j, k) == kCellEmitter;
   }

@@ -46,7 +46,7 @@ tSpecifiedEstimator::tSpecifiedEstimator(const tStepParameters& aParameters,
     : fParameters(aParameters),
       fFields(aFields),
       fGeometry(aGeometry),
-      fLogLaw(aParameters.roughnessLength, aGeometry.z().width(0)) {
+      fLogLawDenominator(std::log((aGeometry.z().width(0) / 2.0) / aParameters.roughnessLength)) {
   int n = 0;
   for (std::ptrdiff_t dk = -1; dk <= 1; ++dk) {
     for (std::ptrdiff_t di = -1; di <= 1; ++di) {
@@ -65,10 +65,10 @@ tFieldSample tSpecifiedEstimator::sample(const tPosGrid& aCell, const tPosMeter&
                       aCell.j == fGeometry.gridsJ() - 1 || aCell.k == fGeometry.gridsK() - 1;
   if (border) return widened(fFields.record(aCell.i, aCell.j, aCell.k));
   if (aCell.k >= 1) return stencilMean(aCell, aPosition, -1, 1);
-  if (aPosition.z >= fLogLaw.referenceHeight()) return stencilMean(aCell, aPosition, 0, 1);
+  if (aPosition.z >= fGeometry.z().width(0) / 2.0) return stencilMean(aCell, aPosition, 0, 1);
   tFieldSample sample = stencilMean(aCell, aPosition, 0, 0);
   const tCellRecord& own = fFields.record(aCell.i, aCell.j, aCell.k);
-  const double profile = fLogLaw.factor(aPosition.z);
+  const double profile = std::log(aPosition.z / fParameters.roughnessLength) / fLogLawDenominator;
   sample.u = own.u * profile;
   sample.v = own.v * profile;
   sample.w = own.w * profile;

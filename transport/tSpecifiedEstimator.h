@@ -7,7 +7,6 @@
 #include "transport/tEstimator.h"
 #include "transport/tGridGeometry.h"
 #include "transport/tInverseDistanceMean.h"
-#include "transport/tLogLawProfile.h"
 #include "transport/tParticle.h"
 #include "transport/tResolvedFields.h"
 #include "transport/tStepParameters.h"
@@ -46,8 +45,8 @@ class tSpecifiedEstimator {
   const tStepParameters& fParameters;
   const tResolvedFields& fFields;
   const tGridGeometry& fGeometry;
-  // The wind's profile below the lowest layer's mid-point.
-  tLogLawProfile fLogLaw;
+  // ln((lowest layer's thickness / 2) / roughness length), the log law's reference.
+  double fLogLawDenominator;
   // Where the 27 stencil cells lie in the field store relative to the particle's cell, in the
   // order of tResolvedFields::openNeighbours.
   std::array<std::ptrdiff_t, tResolvedFields::kStencilCells> fNeighbourOffset;

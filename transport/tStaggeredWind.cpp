@@ -29,15 +29,8 @@ double linear(float aLower, float aUpper, double aFraction) {
 
 }  // namespace
 
-tStaggeredWind::tStaggeredWind(const tResolvedFields& aFields, const tGridGeometry& aGeometry,
-                               double aRoughnessLength)
-    : fFields(aFields),
-      fGeometry(aGeometry),
-      fGridsJ(aGeometry.gridsJ()),
-      fGridsK(aGeometry.gridsK()) {
-  for (std::int32_t k = 0; k < fGridsK; ++k) {
-    fSurfaceLayers.emplace_back(aRoughnessLength, aGeometry.z().width(k));
-  }
+tStaggeredWind::tStaggeredWind(const tResolvedFields& aFields, const tGridGeometry& aGeometry)
+    : fGeometry(aGeometry), fGridsJ(aGeometry.gridsJ()), fGridsK(aGeometry.gridsK()) {
   const std::int32_t gridsI = aGeometry.gridsI();
   fU.resize(static_cast<std::size_t>(gridsI + 1) * fGridsJ * fGridsK);
   fV.resize(static_cast<std::size_t>(gridsI) * (fGridsJ + 1) * fGridsK);
@@ -70,23 +63,10 @@ tStaggeredWind::tWind tStaggeredWind::at(const tPosGrid& aCell, const tPosMeter&
     return (aCoordinate - aAxis.lowerBorder(aIndex)) / aAxis.width(aIndex);
   };
   const std::int32_t i = aCell.i, j = aCell.j, k = aCell.k;
-  const double surfaceLayer = surfaceLayerFactor(aCell, aPosition.z);
   return {
-      surfaceLayer * linear(fU[xFace(i, j, k)], fU[xFace(i + 1, j, k)],
-                            fraction(fGeometry.x(), i, aPosition.x)),
-      surfaceLayer * linear(fV[yFace(i, j, k)], fV[yFace(i, j + 1, k)],
-                            fraction(fGeometry.y(), j, aPosition.y)),
+      linear(fU[xFace(i, j, k)], fU[xFace(i + 1, j, k)], fraction(fGeometry.x(), i, aPosition.x)),
+      linear(fV[yFace(i, j, k)], fV[yFace(i, j + 1, k)], fraction(fGeometry.y(), j, aPosition.y)),
       linear(fW[zFace(i, j, k)], fW[zFace(i, j, k + 1)], fraction(fGeometry.z(), k, aPosition.z))};
-}
-
-double tStaggeredWind::surfaceLayerFactor(const tPosGrid& aCell, double z) const {
-  const tLogLawProfile& profile = fSurfaceLayers[static_cast<std::size_t>(aCell.k)];
-  const double height = z - fGeometry.z().lowerBorder(aCell.k);
-  if (height >= profile.referenceHeight() || !fFields.hasFloor(aCell.i, aCell.j, aCell.k)) {
-    return 1.0;
-  }
-  if (height <= profile.roughnessLength()) return 0.0;
-  return profile.factor(height);
 }
 
 }  // namespace drovelin

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "transport/tGridGeometry.h"
-#include "transport/tLogLawProfile.h"
 #include "transport/tPosition.h"
 #include "transport/tResolvedFields.h"
 
@@ -16,13 +15,6 @@ namespace drovelin {
 // faces. Inside a cell each component varies linearly between the cell's two faces across its
 // own axis: no wind blows into a wall or a roof, and a field whose face fluxes balance in every
 // cell stays free of divergence inside it.
-//
-// In a cell just above a horizontal solid surface (the ground or an obstacle's top) the face
-// velocities stand at the cell's mid-height. Below it the horizontal wind follows the log law
-// from the surface, ln(z / z0) / ln((dz / 2) / z0) times the faces' wind, joined to it at
-// mid-height and 0 at and below the roughness length z0; otherwise every particle of a thick
-// lowest layer would move at the layer's mid-height speed. The vertical wind keeps its linear
-// course from 0 at the surface.
 class tStaggeredWind {
  public:
   struct tWind {
@@ -31,17 +23,12 @@ class tStaggeredWind {
     double w;
   };
 
-  tStaggeredWind(const tResolvedFields& aFields, const tGridGeometry& aGeometry,
-                 double aRoughnessLength);
+  tStaggeredWind(const tResolvedFields& aFields, const tGridGeometry& aGeometry);
 
   // The wind at aPosition in aCell, a cell of the grid that holds the position.
   tWind at(const tPosGrid& aCell, const tPosMeter& aPosition) const;
 
  private:
-  // What the log law makes of the horizontal wind at height z in aCell: 1 at and above the
-  // cell's mid-height and in cells without a floor.
-  double surfaceLayerFactor(const tPosGrid& aCell, double z) const;
-
   // Faces normal to x: (GridsI + 1) x GridsJ x GridsK, face i lying below cell i; likewise
   // along y and z.
   std::size_t xFace(std::int32_t i, std::int32_t j, std::int32_t k) const {
@@ -54,10 +41,7 @@ class tStaggeredWind {
     return (static_cast<std::size_t>(i) * fGridsJ + j) * (fGridsK + 1) + k;
   }
 
-  const tResolvedFields& fFields;
   const tGridGeometry& fGeometry;
-  // The log law of each layer, whose thickness sets its reference height.
-  std::vector<tLogLawProfile> fSurfaceLayers;
   std::int32_t fGridsJ;
   std::int32_t fGridsK;
   std::vector<float> fU;

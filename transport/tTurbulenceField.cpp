@@ -1,6 +1,5 @@
 #include "transport/tTurbulenceField.h"
 
-#include <algorithm>
 #include <array>
 
 namespace drovelin {
@@ -26,11 +25,8 @@ tBracket bracketOf(const tGridAxis& aAxis, std::int32_t aCell, double aCoordinat
 
 }  // namespace
 
-tTurbulenceField::tTurbulenceField(const tResolvedFields& aFields, const tGridGeometry& aGeometry,
-                                   double aRoughnessLength)
-    : fFields(aFields),
-      fGeometry(aGeometry),
-      fRoughnessLength(aRoughnessLength),
+tTurbulenceField::tTurbulenceField(const tResolvedFields& aFields, const tGridGeometry& aGeometry)
+    : fGeometry(aGeometry),
       fGridsJ(aGeometry.gridsJ()),
       fGridsK(aGeometry.gridsK()),
       fE(aFields.objectCodes().size()),
@@ -95,7 +91,9 @@ tTurbulenceField::tTurbulence tTurbulenceField::at(const tPosGrid& aCell,
   for (int a = 0; a < 2; ++a) {
     for (int b = 0; b < 2; ++b) {
       for (int c = 0; c < 2; ++c) {
-        const std::size_t cell = offset(x.lower + a, y.lower + b, z.lower + c);
+        const std::size_t cell =
+            (static_cast<std::size_t>(x.lower + a) * fGridsJ + (y.lower + b)) * fGridsK +
+            (z.lower + c);
         const double e = fE[cell];
         result.e += wx[a] * wy[b] * wz[c] * e;
         result.eps += wx[a] * wy[b] * wz[c] * fEps[cell];
@@ -105,28 +103,11 @@ tTurbulenceField::tTurbulence tTurbulenceField::at(const tPosGrid& aCell,
       }
     }
   }
-  const double surfaceLayer = surfaceLayerFactor(aCell, aPosition.z);
-  if (surfaceLayer > 0.0) {
-    double atCentre = 0.0;
-    for (int a = 0; a < 2; ++a) {
-      for (int b = 0; b < 2; ++b) {
-        atCentre += wx[a] * wy[b] * fEps[offset(x.lower + a, y.lower + b, aCell.k)];
-      }
-    }
-    result.eps = surfaceLayer * atCentre;
-  }
   constexpr double kTwoThirds = 2.0 / 3.0;
   result.gx = kTwoThirds * dedx;
   result.gy = kTwoThirds * dedy;
   result.gz = kTwoThirds * dedz;
   return result;
-}
-
-double tTurbulenceField::surfaceLayerFactor(const tPosGrid& aCell, double z) const {
-  const double centre = fGeometry.z().width(aCell.k) / 2.0;
-  const double height = z - fGeometry.z().lowerBorder(aCell.k);
-  if (height >= centre || !fFields.hasFloor(aCell.i, aCell.j, aCell.k)) return 0.0;
-  return centre / std::max(height, fRoughnessLength);
 }
 
 }  // namespace drovelin

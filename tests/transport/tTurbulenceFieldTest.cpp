@@ -33,19 +33,13 @@ double energy(int i, int j, int k) {
   return turbulenceAroundABlock(i, j, k).tke;
 }
 
-double dissipation(int i, int j, int k) {
-  return turbulenceAroundABlock(i, j, k).dissipation;
-}
-
-constexpr double kRoughness = 0.01;
-
 class TurbulenceAroundABlock : public testing::Test {
  protected:
   TurbulenceAroundABlock()
       : fHeader(test::uniformHeader(6, 5, 5)),
         fGeometry(fHeader),
         fFields(test::resolvedFields(fHeader, turbulenceAroundABlock)),
-        fTurbulence(fFields, fGeometry, kRoughness) {}
+        fTurbulence(fFields, fGeometry) {}
 
   tTurbulenceField::tTurbulence at(const tPosMeter& aPosition) const {
     return fTurbulence.at(fGeometry.locate(aPosition), aPosition);
@@ -117,30 +111,6 @@ TEST_F(TurbulenceAroundABlock, ObstacleCellsTakeTheMeanOfTheirNeighbours) {
   for (const Case& c : cases) EXPECT_NEAR(atCentre(c.obstacle).e, c.e, 1e-7) << c.name;
   // Beside the wall the energy runs from the open cell's to the wall cell's, both of the air.
   EXPECT_NEAR(at({2, 5, 3}).e, (energy(0, 2, 1) + atCentre({1, 2, 1}).e) / 2, 1e-7);
-}
-
-// Below the centre of a cell on the ground or on the block's roof the dissipation follows the
-// surface layer's 1/h, h the height above that surface (held below the roughness length), from
-// the centre's value; everywhere else it is trilinear between the centres like the energy.
-TEST_F(TurbulenceAroundABlock, DissipationGrowsAsOneOverHeightBelowTheCentresOnSurfaces) {
-  struct Case {
-    const char* name;
-    tPosMeter position;
-    double eps;
-  };
-  const Case cases[] = {
-      {"ground cell, at its centre", {9, 3, 1}, dissipation(4, 1, 0)},
-      {"ground cell, half a metre up", {9, 3, 0.5}, 2.0 * dissipation(4, 1, 0)},
-      {"ground, between two columns, a quarter metre up",
-       {10, 3, 0.25},
-       4.0 * (dissipation(4, 1, 0) + dissipation(5, 1, 0)) / 2},
-      {"ground, below the roughness length", {9, 3, 0.001}, 100.0 * dissipation(4, 1, 0)},
-      {"roof of the block, a quarter metre up", {5, 5, 4.25}, 4.0 * dissipation(2, 2, 2)},
-      {"open air above the ground cell, below its centre",
-       {9, 3, 2.5},
-       0.25 * dissipation(4, 1, 0) + 0.75 * dissipation(4, 1, 1)},
-  };
-  for (const Case& c : cases) EXPECT_NEAR(at(c.position).eps, c.eps, 1e-6 * c.eps) << c.name;
 }
 
 // The drift of the well-mixed condition needs the gradient of two thirds of the energy the step

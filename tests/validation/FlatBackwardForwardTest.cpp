@@ -15,9 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "output/tFootprintEvidence.h"
-#include "output/tFootprintFigures.h"
-#include "output/tHorizontalGrid.h"
 #include "validation/FootprintProfile.h"
 #include "validation/ForwardSimulation.h"
 #include "validation/ValidationModel.h"
@@ -40,26 +37,16 @@ constexpr double kSeconds = 1200.0;
 constexpr std::int64_t kBackwardParticles = 100000;
 constexpr std::int64_t kForwardParticles = 40000;
 
-// Layers of 1 m up to 12 m, then each 1.2 times the one below, up to about 200 m; the lowest
-// metre split into two layers of 0.5 m when aSplitLowest.
-std::vector<float> layers(bool aSplitLowest) {
+// Layers of 1 m up to 12 m, then each 1.2 times the one below, up to about 200 m.
+std::vector<float> layers() {
   std::vector<float> dz(12, 1.0f);
   for (float width = 1.2f; dz.size() < 31; width *= 1.2f) dz.push_back(width);
-  if (aSplitLowest) {
-    dz.front() = 0.5f;
-    dz.insert(dz.begin(), 0.5f);
-  }
   return dz;
 }
 
-TZDXFile flatHeader(bool aSplitLowest = false) {
+TZDXFile flatHeader() {
   return test::headerWith(std::vector<float>(kColumns, static_cast<float>(kCellWidth)),
-                          std::vector<float>(kRows, 10.0f), layers(aSplitLowest));
-}
-
-tDetector sensorAt(double aHeight) {
-  return {kSensorX - 1.0, kSensorX + 1.0, kSensorY - 1.0,
-          kSensorY + 1.0, aHeight - 0.1,  aHeight + 0.1};
+                          std::vector<float>(kRows, 10.0f), layers());
 }
 
 // The emitting ground (object code 11 in the lowest layer) under the log-law wind.
@@ -85,7 +72,10 @@ test::CellFunction neutralSurfaceLayer(const TZDXFile& aHeader) {
 tFootprintSums backwardFootprints(double aHeight, tEstimator aEstimator = tEstimator::Reflecting) {
   const tEstimatorChoice estimator{aEstimator};
   const TZDXFile header = flatHeader();
-  test::ReflectingModel model(header, neutralSurfaceLayer(header), sensorAt(aHeight), estimator);
+  test::ReflectingModel model(header, neutralSurfaceLayer(header),
+                              tDetector{kSensorX - 1.0, kSensorX + 1.0, kSensorY - 1.0,
+                                        kSensorY + 1.0, aHeight - 0.1, aHeight + 0.1},
+                              estimator);
   model.releaseAndTrace(kBackwardParticles, kSeconds);
   tFootprintSums sums = model.sums();
   sums.normalise(kBackwardParticles);
@@ -189,46 +179,6 @@ TEST(BackwardForward, OnFlatGroundTheSpecifiedEstimatorFindsOnlyAFractionOfTheFl
       crosswindIntegrated(backwardFootprints(kSensorZ, tEstimator::Specified).FlxFootprintIJ);
   std::cout << "specified: " << describe(specified) << '\n';
   EXPECT_LT(specified.total(), 0.2);
-}
-
-// The lowest layer's thickness must not shape the footprint: the log-law wind and the 1/z
-// dissipation below its centre give a particle near the ground the same flow on 0.5 m and 1 m
-// lowest layers. The 50 and 80 % distances of the two grids agree within twice the standard
-// error of their difference, as the run reports each (few particles keep this check cheap).
-TEST(BackwardForward, OnFlatGroundTheLowestLayersThicknessLeavesTheDistancesAsTheyAre) {
-  constexpr std::int64_t kParticles = 50000;
-  const auto figuresOn = [](bool aSplitLowest) {
-    const TZDXFile header = flatHeader(aSplitLowest);
-    test::ReflectingModel model(header, neutralSurfaceLayer(header), sensorAt(kSensorZ),
-                                tEstimatorChoice{tEstimator::Reflecting});
-    model.releaseAndTrace(kParticles, kSeconds);
-    tFootprintSums sums = model.sums();
-    sums.normalise(kParticles);
-    const tHorizontalGrid grid(std::vector<double>(kColumns, kCellWidth),
-                               std::vector<double>(kRows, 10.0));
-    // Shares of the footprint inside the model: over flat ground its part beyond the fetch is the
-    // same on both grids, and leaving out its noisy estimate keeps every level within reach of
-    // every group's complement, so that each distance has its error bar.
-    tFootprintEvidence evidence =
-        tFootprintEvidence::ofSums(sums, kParticles, model.touchdowns(), tEstimator::Reflecting);
-    evidence.surface.reset();
-    return footprintFigures(grid, evidence, sensorAt(kSensorZ), std::nullopt);
-  };
-  const tFootprintFigures thin = figuresOn(true);
-  const tFootprintFigures thick = figuresOn(false);
-  for (std::size_t n = 0; n < thin.statistics.fetches.size(); ++n) {
-    const int percent = thin.statistics.fetches[n].percent;
-    if (percent != 50 && percent != 80) continue;
-    ASSERT_TRUE(thin.statistics.fetches[n].distance && thick.statistics.fetches[n].distance);
-    ASSERT_TRUE(thin.fetchErrors[n] && thick.fetchErrors[n]);
-    const double difference =
-        *thin.statistics.fetches[n].distance - *thick.statistics.fetches[n].distance;
-    const double error = std::hypot(*thin.fetchErrors[n], *thick.fetchErrors[n]);
-    std::cout << percent << " %: 0.5 m lowest layer " << *thin.statistics.fetches[n].distance
-              << " +- " << *thin.fetchErrors[n] << " m, 1 m lowest layer "
-              << *thick.statistics.fetches[n].distance << " +- " << *thick.fetchErrors[n] << " m\n";
-    EXPECT_LE(std::abs(difference), 2.0 * error) << percent << " %";
-  }
 }
 
 }  // namespace
