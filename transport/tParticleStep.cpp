@@ -180,10 +180,28 @@ double tParticleStep::langevin(double c, double g, double xi, const tLangevinFac
          0.5 * (aFactors.energyRate * c + aGradientSign * g) * aFactors.dt + aFactors.forcing * xi;
 }
 
+namespace {
+
+// Over a sub-step of r = dt / T_L, the exact Ornstein-Uhlenbeck update adds a random part of
+// variance sigma² (1 - exp(-2r)) = A dt (1 - exp(-2r)) / (2r): this share of the explicit
+// forcing sqrt(A dt).
+double exactForcingShare(double r) {
+  return std::sqrt(-std::expm1(-2.0 * r) / (2.0 * r));
+}
+
+}  // namespace
+
 // A sub-step is one long chain of dependent arithmetic, and the chain's length sets the step's
 // speed. The rates divide by the energy before the sub-step's length is known, so those divisions
 // run beside the time scale's instead of after it; only the rare limit of the energy rate divides
 // by dt. The energy may fall at most to 0 within the sub-step.
+//
+// Where the sub-step is longer than the time scale (only the shortest sub-step can be, in
+// turbulence whose T_L lies below it), the explicit relaxation -dt/T_L would overshoot: below -2
+// every sub-step multiplies the velocity by more than 1. There the relaxation becomes the exact
+// decay exp(-dt/T_L) - 1 and the forcing the exact random part, which keeps the velocity's
+// variance at sigma². Up to dt = T_L the explicit form stays, so every sub-step of a regular
+// length is computed as before.
 tLangevinFactors tParticleStep::langevinFactors(double dt, double A, double e, double dedt,
                                                 double aRegulariser) {
   const double energy = e > aRegulariser ? e : aRegulariser;
@@ -192,8 +210,10 @@ tLangevinFactors tParticleStep::langevinFactors(double dt, double A, double e, d
   const double lowestChange = e > aRegulariser ? -1.0 : -(e / energy);
   double energyRate = dedt / energy;
   if (energyRate * dt < lowestChange) energyRate = lowestChange / dt;
-  return {relaxationRate * dt, energyRate, std::sqrt(std::max(A, aRegulariser)) * std::sqrt(dt), dt,
-          energy};
+  const double relaxation = relaxationRate * dt;
+  const double forcing = std::sqrt(std::max(A, aRegulariser)) * std::sqrt(dt);
+  if (relaxation >= -1.0) return {relaxation, energyRate, forcing, dt, energy};
+  return {std::expm1(relaxation), energyRate, forcing * exactForcingShare(-relaxation), dt, energy};
 }
 
 // The first sub-step only draws a start velocity: aStartPerturbation times the local sigma.

@@ -18,9 +18,9 @@ namespace drovelin {
 
 // What the Langevin update of the three subgrid velocity components over one sub-step shares.
 struct tLangevinFactors {
-  double relaxation;  // -A dt / (4e/3)
+  double relaxation;  // -dt / T_L = -A dt / (4e/3); exp(-dt / T_L) - 1 once dt exceeds T_L
   double energyRate;  // (de/dt) / e, at least -1/dt
-  double forcing;     // sqrt(A) sqrt(dt)
+  double forcing;     // sqrt(A dt); sqrt(sigma² (1 - exp(-2 dt / T_L))) once dt exceeds T_L
   double dt;
   double energy;  // e, regularised: what the next sub-step's de/dt starts from
 };

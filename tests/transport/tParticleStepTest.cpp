@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -163,18 +164,23 @@ TEST(tParticleStep, SubStepAtMostDoublesThePreviousOneAcrossCalls) {
 
 // The Langevin update's factors over a sub-step of 0.1 s with A = 0.3 m²/s³: the energy rate is
 // limited so that the energy falls at most to 0 within the sub-step, and an energy of 0 is
-// regularised so that nothing divides by it.
+// regularised so that nothing divides by it. Up to dt = T_L = 4e / (3A) the relaxation is the
+// explicit -dt / T_L and the forcing sqrt(A dt); beyond it they are the exact decay
+// exp(-dt / T_L) - 1 and sqrt(sigma² (1 - exp(-2 dt / T_L))), sigma² = 2e/3, so that a time
+// scale far below the sub-step leaves a velocity of the local sigma instead of an explosion.
 struct LangevinCase {
   const char* name;
   double e;
   double dedt;
   double energyRate;
   double energy;
+  double relaxation;
+  double forcing;
 };
 
 class LangevinFactors : public testing::TestWithParam<LangevinCase> {};
 
-TEST_P(LangevinFactors, LimitTheEnergyRateAndRegulariseNoEnergy) {
+TEST_P(LangevinFactors, LimitTheEnergyRateRegulariseNoEnergyAndDecayExactlyPastTheTimeScale) {
   const LangevinCase c = GetParam();
   constexpr double kDt = 0.1;
   constexpr double kA = 0.3;
@@ -182,21 +188,74 @@ TEST_P(LangevinFactors, LimitTheEnergyRateAndRegulariseNoEnergy) {
   const tLangevinFactors f = tParticleStep::langevinFactors(kDt, kA, c.e, c.dedt, kRegulariser);
   EXPECT_DOUBLE_EQ(f.energyRate, c.energyRate);
   EXPECT_DOUBLE_EQ(f.energy, c.energy);
-  EXPECT_DOUBLE_EQ(f.relaxation, -kA / ((4.0 / 3.0) * c.energy + kRegulariser) * kDt);
-  EXPECT_DOUBLE_EQ(f.forcing, std::sqrt(kA * kDt));
+  EXPECT_NEAR(f.relaxation, c.relaxation, 1e-12);
+  EXPECT_NEAR(f.forcing, c.forcing, 1e-6 * c.forcing);
   EXPECT_EQ(f.dt, kDt);
 }
 
-INSTANTIATE_TEST_SUITE_P(tParticleStep, LangevinFactors,
-                         testing::Values(LangevinCase{"Steady", 0.6, 0.0, 0.0, 0.6},
-                                         LangevinCase{"Rising", 0.6, 1.2, 2.0, 0.6},
-                                         LangevinCase{"FallingToHalf", 0.6, -3.0, -5.0, 0.6},
-                                         LangevinCase{"FallingBelowZeroIsHeldAtZero", 0.6, -12.0,
-                                                      -10.0, 0.6},
-                                         LangevinCase{"NoEnergy", 0.0, 0.0, 0.0, 1e-20}),
-                         [](const testing::TestParamInfo<LangevinCase>& aInfo) {
-                           return std::string(aInfo.param.name);
-                         });
+// sqrt(A dt) = sqrt(0.03); T_L = 0.8 s at e = 0.6, 0.133 s at e = 0.03 and 0.0667 s at
+// e = 0.015 (dt / T_L = 1.5).
+const double kExplicitForcing = std::sqrt(0.03);
+const double kExactForcingAt0015 = std::sqrt(0.01 * (1.0 - std::exp(-3.0)));
+const double kExactForcingOfNoEnergy = std::sqrt((2.0 / 3.0) * 1e-20 + 0.5e-20);
+
+INSTANTIATE_TEST_SUITE_P(
+    tParticleStep, LangevinFactors,
+    testing::Values(LangevinCase{"Steady", 0.6, 0.0, 0.0, 0.6, -0.0375, kExplicitForcing},
+                    LangevinCase{"Rising", 0.6, 1.2, 2.0, 0.6, -0.0375, kExplicitForcing},
+                    LangevinCase{"FallingToHalf", 0.6, -3.0, -5.0, 0.6, -0.0375, kExplicitForcing},
+                    LangevinCase{"FallingBelowZeroIsHeldAtZero", 0.6, -12.0, -10.0, 0.6, -0.0375,
+                                 kExplicitForcing},
+                    LangevinCase{"SubStepOfThreeQuartersOfTheTimeScale", 0.03, 0.0, 0.0, 0.03,
+                                 -0.75, kExplicitForcing},
+                    LangevinCase{"SubStepBeyondTheTimeScale", 0.015, 0.0, 0.0, 0.015,
+                                 std::exp(-1.5) - 1.0, kExactForcingAt0015},
+                    LangevinCase{"NoEnergy", 0.0, 0.0, 0.0, 1e-20, -1.0, kExactForcingOfNoEnergy}),
+    [](const testing::TestParamInfo<LangevinCase>& aInfo) {
+      return std::string(aInfo.param.name);
+    });
+
+// Still air whose Lagrangian time scale T_L = 4e / (3 C0 eps) lies far below the shortest
+// sub-step of 0.0002 s: the explicit relaxation used to multiply the velocity by |1 - dt / T_L|
+// at every sub-step, and particles took off at 1e5 m/s and more. Whatever the time scale, the
+// subgrid velocity and every take-off must stay within a few sigma = sqrt(2e/3), for both
+// estimators, from a start just above the ground.
+struct StillAirCase {
+  const char* name;
+  double tke;
+  double dissipation;
+};
+
+TEST(tParticleStep, VelocitiesStayWithinAFewSigmaWhateverTheTimeScale) {
+  const StillAirCase cases[] = {{"time scale of 0.4 s", 0.09, 0.1},
+                                {"time scale of 4e-5 s", 1e-6, 0.01},
+                                {"time scale of 4e-11 s", 1e-12, 0.01},
+                                {"time scale of 4e-5 s in weak dissipation", 1e-9, 1e-5}};
+  for (const tEstimator estimator : kEstimators) {
+    for (const StillAirCase& c : cases) {
+      const std::string label = std::string(nameOf(estimator)) + ", " + c.name;
+      LoadedModel model(smallGrid(), [&c](int, int, int) {
+        return CellValues{0, 0, 0, 0, c.tke, c.dissipation};
+      });
+      model.manager().setEstimator({estimator});
+      model.manager().loadResolvedFields();
+      const double bound = 6.0 * std::sqrt(2.0 / 3.0 * c.tke);
+      double fastest = 0.0;
+      for (int n = 0; n < 10; ++n) {
+        const std::int64_t index = model.release({7.0 + 0.1 * n, 7.0, 0.0005});
+        for (int call = 0; call < 5; ++call) {
+          model.trace(index, 0.05);
+          const tParticle& p = model.particle(index);
+          fastest = std::max({fastest, std::abs(p.frVar1), std::abs(p.frVar2), std::abs(p.frVar3)});
+        }
+      }
+      EXPECT_LE(fastest, bound) << label;
+      for (const tTouchdown& touchdown : model.touchdowns.fTouchdowns) {
+        EXPECT_LE(std::abs(touchdown.wTakeOff), bound) << label;
+      }
+    }
+  }
+}
 
 TEST(tParticleStep, SamplingCases) {
   // Wind u of 10 per layer above the ground layer's 2, a weaker u in cell (2, 2, 2) and

@@ -61,7 +61,8 @@ void ForwardSimulation::trace(const tPosMeter& aSource, std::uint64_t aStream,
   while (particle.fInModel && age < aLongest) {
     sample = fStep.sample(particle.fPosGrid, particle.fPosMeter);
     const double fs = fStep.subgridFraction(particle.fPosGrid.k, particle.fPosMeter.z);
-    double dt = std::max(fParameters.timeStepFraction * fStep.lagrangianTimeScale(sample, fs),
+    // The estimator's own fraction: the step parameters' one belongs to the specified estimator.
+    double dt = std::max(fStep.timeStepFraction() * fStep.lagrangianTimeScale(sample, fs),
                          fParameters.minimumSubStep);
     if (previousDt > 0.0) dt = std::min(dt, fParameters.growthLimit * previousDt);
     particle.fdt = dt;
