@@ -123,7 +123,7 @@ tBatchResult runBatchJob(const tBatchJob& aJob, int aThreads,
 std::string batchResultLine(const tBatchJob& aJob, std::size_t aJobs, const tBatchResult& aResult) {
   std::string head = fmt::format("[{}/{}] {}, row {}", aJob.number, aJobs,
                                  tBatchResult::nameOf(aResult.status), aJob.line);
-  if (aResult.status == tBatchResult::tStatus::NotRun) return head + " " + aJob.input;
+  if (aResult.status == tBatchResult::tStatus::NotRun) return head + ", " + aJob.input;
   const std::string folder = aJob.settings ? *aJob.settings->outputFolder : std::string();
   if (aResult.status == tBatchResult::tStatus::Failed) {
     // Most messages name the file already.

@@ -34,6 +34,8 @@ class tRunInputs {
   // folder. Only the process that writes the run's files claims its folder.
   void claimOutputFolder(const tOutputFolderPolicy& aPolicy);
   bool hasClaimedOutputFolder() const { return fLock.has_value(); }
+  // Unlocks the output folder at the end of the run.
+  void releaseOutputFolder() { fLock.reset(); }
   // The files of an earlier run the claim found that this run replaces.
   const std::vector<std::string>& replacedFiles() const { return fReplacedFiles; }
 

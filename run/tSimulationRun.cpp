@@ -88,6 +88,12 @@ void tSimulationRun::Execute(tRunInputs& aInputs) {
   if (writesFiles && !aInputs.hasClaimedOutputFolder()) {
     throw std::logic_error("a run writes only into an output folder claimed for it");
   }
+  // The folder is free again once the run has ended, however it ends: a window keeps its
+  // session, and with it the inputs, long after.
+  struct tReleaseWhenDone {
+    tRunInputs& inputs;
+    ~tReleaseWhenDone() { inputs.releaseOutputFolder(); }
+  } releaseWhenDone{aInputs};
   aInputs.check();
   const tRunSettings& settings = aInputs.settings();
   const std::filesystem::path& folder = aInputs.outputFolder();

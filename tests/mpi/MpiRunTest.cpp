@@ -171,8 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MpiRunStop, CtrlCOnOneRankStopsEveryRankWithCompleteOutputs) {
   ScratchDir dir;
   // Many short intervals: the stop comes long before the last.
-  const std::string project =
-      projectIn(dir.root(), {"--particles", "2000", "--interval", "1", "--duration", "2000"});
+  const std::string project = projectIn(
+      dir.root(),
+      {"--estimator", "specified", "--particles", "2000", "--interval", "1", "--duration", "2000"});
   test::CliProcess job(dir.root(), MpiJob::mpiexec(),
                        MpiJob::onRanks(2, {"run", project, "--seed", "3", "--threads", "1"}));
   ASSERT_TRUE(job.waitForLineStartingWith("Calculating output 2 of 2000..."));

@@ -55,7 +55,7 @@ TEST(BatchRun, AStopBeforeTheFirstRunLeavesEveryRunNotRunAndNamed) {
   EXPECT_EQ(batchTally(results), "2 not run");
   EXPECT_EQ(batchExitCode(results), tSimulationRun::kExitStopped);
   EXPECT_EQ(batchResultLine(jobs.jobs()[1], results.size(), results[1]),
-            "[2/2] not run " + dir.path("m.ZDX"));
+            "[2/2] not run, row 3, " + dir.path("m.ZDX"));
 }
 
 }  // namespace
