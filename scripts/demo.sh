@@ -18,7 +18,7 @@ fi
 
 # A sensor 6 to 8 m above the street between the second and third row of blocks, downwind of
 # the first two; 3,000,000 particles traced back over two output intervals of 600 s.
-"$cli" new "$model" -o "$project" --particles 3000000 --box 61 63 33 35 6 8
+"$cli" new "$model" -o "$project" --particles 1000000 --box 61 63 33 35 6 8
 # A second demo replaces the outputs of the first.
 "$cli" run "$project.tra" --overwrite
 
