@@ -57,7 +57,8 @@ std::string batchTally(const std::vector<tBatchResult>& aResults);
 class tBatchQueue {
  public:
   // aReport gets the line of each result as it comes (batchResultLine), one at a time;
-  // aStopRequested tells whether the batch is to stop. Both must outlive the queue.
+  // aStopRequested tells whether the batch is to stop; the queue keeps copies of both. aJobs
+  // must outlive the queue.
   tBatchQueue(const tBatchJobs& aJobs, const std::function<void(const std::string&)>& aReport,
               const std::function<bool()>& aStopRequested);
 
@@ -72,8 +73,8 @@ class tBatchQueue {
 
  private:
   const tBatchJobs& fJobs;
-  const std::function<void(const std::string&)>& fReport;
-  const std::function<bool()>& fStopRequested;
+  std::function<void(const std::string&)> fReport;
+  std::function<bool()> fStopRequested;
   mutable std::mutex fMutex;
   std::vector<std::size_t> fOrder;
   std::size_t fNext = 0;
