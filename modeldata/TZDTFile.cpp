@@ -76,7 +76,7 @@ FileHandle openVariable(const std::filesystem::path& file, const TZDTFile::Grid&
   checkGrid(file, grid, variable);
   FileHandle handle = openForReading(file);
   const std::int64_t available = valuesInFile(handle.get(), file);
-  if (available < (variable + 1) * grid.layerSize()) {
+  if (available < (std::int64_t{variable} + 1) * grid.layerSize()) {
     throwTooShort(file, grid, variable, available);
   }
   return handle;
