@@ -5,7 +5,6 @@
 // what the run spends on its footprint arrays alone: allocating and zeroing them, making the
 // footprints of two intervals and clearing them at the end, as a share of the run.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "BenchModel.h"
+#include "ProcessMemory.h"
 #include "platform/DateTime.h"
 #include "run/tRunStartTime.h"
 #include "run/tSimulationLoop.h"
@@ -38,24 +38,6 @@ double gRunSeconds = 0.0;
 // The peak of the first run, that of a run in a fresh process as drovelin-cli makes it; later runs
 // hold the libraries and caches the first one loaded.
 double gFreshProcessPeakMiB = 0.0;
-
-// A line of /proc/self/status in MiB: "VmRSS" now, "VmHWM" the high-water mark.
-double statusMiB(const std::string& aField) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(aField + ":", 0) == 0) return std::stod(line.substr(aField.size() + 1)) / 1024.0;
-  }
-  return 0.0;
-}
-
-// The high-water mark starts again from what the process holds now, so that each run reports
-// what it added itself. The memory an earlier run freed goes back to the system first: kept by
-// the allocator, it would count as held.
-double restartPeakMemory() {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
-  return statusMiB("VmRSS");
-}
 
 class CanyonModel {
  public:

@@ -7,7 +7,6 @@
 // bytes the run's state holds per cell (fields and footprint sums) and per particle.
 // Each model takes a minute or more to write and to run; none of this belongs in a test run.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include <string>
 
 #include "BenchModel.h"
+#include "ProcessMemory.h"
 #include "platform/DateTime.h"
 #include "run/tRunStartTime.h"
 #include "run/tSimulationLoop.h"
@@ -32,22 +32,6 @@ constexpr std::int32_t kDuration = 1200;
 // x 509 to 511 m, y 285 to 287 m: a street between blocks, a few blocks upwind of the eastern
 // edge, where the footprint stays inside the 600 m model.
 constexpr tDetector kSensor{509.0, 511.0, 285.0, 287.0, 18.0, 20.0};
-
-// A line of /proc/self/status in MiB: "VmRSS" now, "VmHWM" the high-water mark.
-double statusMiB(const std::string& aField) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(aField + ":", 0) == 0) return std::stod(line.substr(aField.size() + 1)) / 1024.0;
-  }
-  return 0.0;
-}
-
-// The high-water mark starts again from what the process holds now, after the memory an earlier
-// run freed went back to the system.
-void restartPeakMemory() {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // One model per grid size, written once for all the runs on it.
 const BenchModel& canyonModel(int aColumns) {
@@ -86,8 +70,7 @@ void largeCanyonRun(benchmark::State& state) {
   double stateBytes = 0.0;
   for (auto _ : state) {
     const std::filesystem::path outputDir = freshOutputDir(model);
-    restartPeakMemory();
-    const double heldBefore = statusMiB("VmRSS");
+    const double heldBefore = restartPeakMemory();
     tParticleManager manager(kSensor, model.header(), 0.0001, particles);
     manager.setRandomSeed(20150623);
     manager.setThreadCount(1);

@@ -69,14 +69,20 @@ TEST(ZDTFile, ReadsAnyVariableAloneInFileOrder) {
   EXPECT_EQ(TZDTFile::ReadVariable(dir.path("v.ZDT"), kGrid, 1)[1 * 100 + 2 * 10 + 3], 623.0f);
 }
 
+// A header of kGrid whose values file is aFile.
+TZDXFile headerOf(const std::string& aFile) {
+  TZDXFile header;
+  header.DataFilename = aFile;
+  header.GridsI = kGrid.i;
+  header.GridsJ = kGrid.j;
+  header.GridsK = kGrid.k;
+  return header;
+}
+
 TEST(ZDTFile, ReadsThroughAHeader) {
   ScratchDir dir;
   TZDTFile::Write(dir.path("m.ZDT"), kGrid, numberedVariables(2, kGrid));
-  TZDXFile header;
-  header.DataFilename = dir.path("m.ZDT");
-  header.GridsI = 10;
-  header.GridsJ = 10;
-  header.GridsK = 5;
+  TZDXFile header = headerOf(dir.path("m.ZDT"));
   EXPECT_EQ(TZDTFile::ReadVariable(header, 1)[0], 500.0f);
 }
 
@@ -84,11 +90,7 @@ TEST(ZDTFile, ReadsThroughAHeader) {
 TEST(ZDTFile, RequiringAVariableFailsOnlyWhenTheFileDoesNotHoldItWhole) {
   ScratchDir dir;
   TZDTFile::Write(dir.path("m.ZDT"), kGrid, numberedVariables(2, kGrid));
-  TZDXFile header;
-  header.DataFilename = dir.path("m.ZDT");
-  header.GridsI = 10;
-  header.GridsJ = 10;
-  header.GridsK = 5;
+  TZDXFile header = headerOf(dir.path("m.ZDT"));
   EXPECT_NO_THROW(TZDTFile::RequireVariable(header, 1));
   const std::string message = errorOf([&] { TZDTFile::RequireVariable(header, 2); });
   EXPECT_NE(message.find("too few for variable 2"), std::string::npos) << message;
